@@ -1,0 +1,423 @@
+#include "CodeProcessor.h"
+#include "PrinterSetup.h"
+#include "RegExp.h"
+#include "SourceReader.h"
+
+#include <ErrorTrace.h>
+#include <Options.h>
+#include <PrintSurface.h>
+#include <Writers.h>
+
+#include <memory>
+
+using mendwick::AppError;
+using mendwick::ErrorTrace;
+
+namespace folionix {
+
+namespace {
+
+// The error a print-document engine raises for a cancelled job; it is never reported.
+constexpr int32_t kCancelledJobError = -2147220991;
+
+bool isSeparator(QChar c)
+{
+    return c == u'/' || c == u'\\';
+}
+
+// The file name with extension, without its folder (either separator).
+QString fileNamePart(const QString& path)
+{
+    qsizetype i = path.size();
+    while (i > 0 && !isSeparator(path.at(i - 1)))
+        --i;
+    return path.mid(i);
+}
+
+// The extension with its dot, or "".
+QString extensionOf(const QString& path)
+{
+    const QString name = fileNamePart(path);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+// Every CR LF and lone LF becomes CR, every TAB one space: one pass, one allocation.
+QString normaliseLineEnds(const QString& text)
+{
+    QString out;
+    out.resize(text.size());
+    QChar* o = out.data();
+    const QChar* p = text.constData();
+    const QChar* end = p + text.size();
+    while (p < end) {
+        const char16_t c = p->unicode();
+        if (c == u'\r') {
+            *o++ = u'\r';
+            if (p + 1 < end && p[1] == u'\n')
+                ++p;
+        } else if (c == u'\n') {
+            *o++ = u'\r';
+        } else if (c == u'\t') {
+            *o++ = u' ';
+        } else {
+            *o++ = *p;
+        }
+        ++p;
+    }
+    out.truncate(o - out.constData());
+    return out;
+}
+
+bool isRegExpSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\r' || u == u'\n' || u == u'\t' || u == u'\f' || u == u'\v';
+}
+
+qsizetype leadingWhitespace(QStringView text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && isRegExpSpace(text.at(n)))
+        ++n;
+    return n;
+}
+
+// Owns the shared pattern matcher for the length of one file.
+struct RegExpScope
+{
+    std::unique_ptr<RegExp> object = std::make_unique<RegExp>();
+    RegExpScope() { g_objRegExp = object.get(); }
+    ~RegExpScope() { g_objRegExp = nullptr; }
+};
+
+} // namespace
+
+QString FullFileName(const QString& folder, const QString& fileName)
+{
+    if (folder.isEmpty())
+        return fileName;
+    return isSeparator(folder.back()) ? folder + fileName : folder + u'/' + fileName;
+}
+
+clsCodeProcessor& CodeProcessor()
+{
+    static clsCodeProcessor processor;
+    return processor;
+}
+
+EngineHost& clsCodeProcessor::requireHost() const
+{
+    if (!m_host)
+        throw AppError(mendwick::errnum::InternalError, QStringLiteral("The engine has no host"),
+                       QStringLiteral("clsCodeProcessor"));
+    return *m_host;
+}
+
+void clsCodeProcessor::YieldToUi()
+{
+    if (!m_sinceYield.isValid()) {
+        m_sinceYield.start();
+        return;
+    }
+    if (m_sinceYield.elapsed() < 30)
+        return;
+    reportFileProgress(true);
+    if (m_host)
+        m_host->processEvents();
+    m_sinceYield.restart();
+}
+
+void clsCodeProcessor::reportFileProgress(bool force)
+{
+    if (!m_host || g_bSamplePreview || !force)
+        return;
+    m_host->progressChanged(ProgressBarId::File, m_file);
+}
+
+void clsCodeProcessor::ProcessFiles(const std::vector<FileListItem>& items, bool preview)
+{
+    ErrorTrace trace("clsCodeProcessor", "ProcessFiles");
+    const RunMode mode = !g_sExportFile.isEmpty() ? RunMode::Export
+                         : preview                ? RunMode::Preview
+                                                  : RunMode::Print;
+    try {
+        startRun(mode, items);
+    } catch (...) {
+        mendwick::LoadCaught(mendwick::Err(), std::current_exception());
+        if (mendwick::Err().Number != kCancelledJobError)
+            trace.ShowError(2);
+        mendwick::Err().Clear();
+    }
+    // The run is finished the same way after a failure, so that the pages made so far are kept,
+    // converted and shown, and the windows and flags return to rest.
+    finishRun(mode);
+}
+
+void clsCodeProcessor::startRun(RunMode mode, const std::vector<FileListItem>& items)
+{
+    EngineHost& host = requireHost();
+    g_bCancelled = false;
+    g_bProcessing = true;
+    g_iDocumentSection = SectionListing;
+    PrintSurface& surface = host.previewSurface();
+    switch (mode) {
+    case RunMode::Export:
+        surface.setProgressText(QStringLiteral("Now Exporting Page %d to ") + g_sExportFile);
+        surface.setExportFile(g_sExportFile);
+        if (Options().ExportFormat != 99) {
+            surface.setExportFormat(Options().ExportFormat);
+            if (Options().ExportFormat == 2 || Options().ExportFormat == 3) {
+                surface.setHtmlPaging(1);
+                surface.setExportOptions(7);
+            }
+        }
+        surface.setExportMode(true);
+        surface.setPreviewMode(true);
+        break;
+    case RunMode::Preview:
+        surface.setPreviewMode(true);
+        break;
+    case RunMode::Print:
+        surface.setProgressText(QStringLiteral("Now Printing Page %d"));
+        surface.setProgressCaption(QStringLiteral("Folionix - Printing"));
+        surface.setPreviewMode(false);
+        break;
+    }
+    host.beginRun(mode);
+
+    InitialisePrinter(surface);
+    surface.StartDoc();
+    host.prepareNewPage();
+    g_iDocumentSection = SectionListing;
+
+    qint64 ticked = 0;
+    for (const FileListItem& item : items)
+        ticked += item.Checked ? 1 : 0;
+    m_site.prepare(ticked);
+    host.progressChanged(ProgressBarId::Site, m_site);
+    if (g_bCancelled)
+        return;
+    qint64 ordinal = 0;
+    for (const FileListItem& item : items) {
+        if (!item.Checked)
+            continue;
+        ProcessFile(FullFileName(item.Tag, item.Text));
+        if (m_site.advance(++ordinal))
+            host.progressChanged(ProgressBarId::Site, m_site);
+        if (g_bCancelled)
+            break;
+    }
+}
+
+void clsCodeProcessor::finishRun(RunMode mode)
+{
+    ErrorTrace trace("clsCodeProcessor", "ProcessFiles");
+    EngineHost* host = m_host;
+    PrintSurface* surface = host ? &host->previewSurface() : nullptr;
+    mendwick::Guard(trace, [&] {
+        m_site.hide();
+        if (host)
+            host->progressChanged(ProgressBarId::Site, m_site);
+        if (surface && surface->DocumentState() == 1)
+            surface->EndDoc();
+    });
+    g_bProcessing = false;
+    if (host)
+        host->endRun();
+    if (!surface)
+        return;
+
+    mendwick::Guard(trace, [&] {
+        if (mode == RunMode::Print && surface->PageCount() > 0)
+            host->printDocument(*surface);
+        if (!g_sExportFile.isEmpty() && Options().ExportFormat == 99 && surface->PageCount() > 0) {
+            QString error;
+            if (!host->convertToPdf(*surface, g_sExportFile, &error)) {
+                host->messageBox(
+                    QStringLiteral("Failure to convert output to PDF. \rError = '") + error +
+                    QStringLiteral("'.\r\r File name = ' ") + g_sExportFile +
+                    QStringLiteral("'\r\rPlease make sure that the file is not currently open."));
+                g_sExportFile.clear();
+            }
+        }
+        if (Options().ViewExportedFile && !g_sExportFile.trimmed().isEmpty())
+            host->viewExportedFile(g_sExportFile);
+    });
+    g_sExportFile.clear();
+    g_bCancelled = false;
+}
+
+void clsCodeProcessor::ProcessFile(const QString& fileName)
+{
+    ErrorTrace trace("clsCodeProcessor", "ProcessFile");
+    EngineHost* host = m_host;
+    std::unique_ptr<RegExpScope> regExp;
+    try {
+        trace.Stage("Creating VBScript.RegExp object");
+        regExp = std::make_unique<RegExpScope>();
+        trace.Stage("Clear g_colElementIndents");
+        g_colElementIndents.clear();
+        trace.Stage("Parse filename '", fileName, "'");
+        const QString name = fileNamePart(fileName);
+        if (!g_bSamplePreview && host) {
+            trace.Stage("DisplayProgressStatus");
+            host->setFileLabel(name);
+            host->processEvents();
+        }
+        trace.Stage("Reset VBScript indenting");
+        g_lLineNumber = 1;
+        g_iIndentLevel = 0;
+        g_lIndicatorLine = 0;
+        m_indicatorPage = 0;
+        m_indicatorColumn = 0;
+        trace.Stage("Initialise g_objRegExp");
+        g_objRegExp->setGlobal(false);
+        g_objRegExp->setIgnoreCase(true);
+
+        trace.Stage("Processing file '", fileName, "'");
+        g_sCurrentFile = fileName;
+        if (!g_bSamplePreview)
+            requireHost().prepareNewPage();
+        g_bLineEmpty = true;
+        g_iCurrentLanguage = LangHTML;
+        g_iScriptSide = 1;
+        g_aDefaultLanguage = {Options().ServerSideScriptingLanguage, Options().ClientSideScriptingLanguage};
+        g_bServerLanguageSet = false;
+        g_bClientLanguageSet = false;
+        DefineTokenStyles();
+
+        trace.Stage("Open File '", fileName, "'");
+        SourceText source = readSourceFile(fileName, Options().SourceEncoding);
+        if (!source.ok)
+            throw AppError(mendwick::errnum::FileNotFound, source.error, QStringLiteral("clsCodeProcessor"));
+        trace.Stage("File read ok. Close it");
+        trace.Stage("File size in bytes = ", qint64(source.text.size()));
+
+        trace.Stage("Make sure that we have a new page in the preview");
+        StartNewPageOrColumn(true);
+
+        SourceBuffer buffer(normaliseLineEnds(source.text));
+        source.text.clear();
+        if (!g_bSamplePreview && host) {
+            m_file.prepare(buffer.totalLength());
+            host->progressChanged(ProgressBarId::File, m_file);
+            host->displayStatus(QStringLiteral("Generating output.."));
+        }
+
+        trace.Stage("Output a line number");
+        OutputLineNumber();
+
+        const bool styleSheet = extensionOf(fileName).compare(u".css", Qt::CaseInsensitive) == 0;
+        while (!buffer.isEmpty()) {
+            if (!g_bSamplePreview)
+                m_file.advance(buffer.position() + 1);
+            buffer.consume(leadingWhitespace(buffer.rest()));
+            if (buffer.isEmpty())
+                break;
+            trace.Stage("Processing buffer '", buffer.rest().left(50).toString(), " ...'");
+            const qsizetype before = buffer.position();
+            if (styleSheet)
+                ParseStyleSheet(buffer);
+            else
+                ParseNext(buffer);
+            // A region parser that stopped on an error without consuming anything must not stall the file.
+            if (buffer.position() == before && !g_bCancelled)
+                buffer.consume(1);
+            if (g_bCancelled)
+                break;
+            YieldToUi();
+        }
+
+        trace.Stage("File processed ok");
+        if (!g_bSamplePreview && host) {
+            m_file.hide();
+            host->progressChanged(ProgressBarId::File, m_file);
+            host->displayStatus(QStringLiteral(" "));
+        }
+    } catch (...) {
+        mendwick::LoadCaught(mendwick::Err(), std::current_exception());
+        trace.ShowError(2);
+        mendwick::Err().Clear();
+        if (!g_bSamplePreview && host) {
+            m_file.hide();
+            host->progressChanged(ProgressBarId::File, m_file);
+            host->displayStatus(QStringLiteral(" "));
+        }
+    }
+}
+
+QString clsCodeProcessor::TrimLeadingWhitespace(const QString& text)
+{
+    return text.mid(leadingWhitespace(text));
+}
+
+void clsCodeProcessor::StartNewPageOrColumn(bool forceNewPage)
+{
+    mendwick::Quietly([&] {
+        PrintSurface& s = Surface();
+        if (s.LineOnPage() < 2 && s.CurrentColumn() < 2)
+            return;
+        s.setLineOnPage(1);
+        if (!forceNewPage && s.CurrentColumn() < s.Columns() && s.Columns() > 1)
+            s.NewColumn();
+        else
+            s.NewPage();
+    });
+}
+
+void ProgressBarState::prepare(qint64 steps)
+{
+    minimum = 1;
+    maximum = std::max<qint64>(steps + 1, 2);
+    value = 1;
+    visible = true;
+}
+
+bool ProgressBarState::advance(qint64 to)
+{
+    if (to >= maximum || to == value)
+        return false;
+    value = to;
+    return true;
+}
+
+bool EngineHost::convertToPdf(PrintSurface& surface, const QString& fileName, QString* error)
+{
+    return writePdf(surface.document(), fileName, error);
+}
+
+PrintSurface& Surface()
+{
+    if (!g_vsPrinter)
+        throw AppError(91, QStringLiteral("Object variable or With block variable not set"),
+                       QStringLiteral("clsCodeProcessor"));
+    return *g_vsPrinter;
+}
+
+void ResetEngineState()
+{
+    g_vsPrinter = nullptr;
+    g_objRegExp = nullptr;
+    g_colElementIndents.clear();
+    g_bCancelled = false;
+    g_bSamplePreview = false;
+    g_bProcessing = false;
+    g_iDocumentSection = SectionListing;
+    g_iCurrentLanguage = LangHTML;
+    g_iScriptSide = 1;
+    g_aDefaultLanguage = {2, 1};
+    g_bServerLanguageSet = false;
+    g_bClientLanguageSet = false;
+    g_sExportFile.clear();
+    g_sCurrentFile.clear();
+    g_lLineNumber = 1;
+    g_lIndicatorLine = 0;
+    g_bLineEmpty = true;
+    g_lLineNumberWidth = 0;
+    g_iIndentLevel = 0;
+    CodeProcessor().InStyleSheet = false;
+    CodeProcessor().StatementCount = 0;
+}
+
+} // namespace folionix
