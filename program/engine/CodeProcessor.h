@@ -29,6 +29,10 @@ QString FullFileName(const QString& folder, const QString& fileName);
 // The navigation bar of each page of a paged HTML export (HtmlNavigationBar(0) of the surface).
 extern const QString kHtmlNavigationBar;
 
+// In the tokens of preformatted HTML text, a run of line ends of the source (one character each):
+// the normalised buffer holds no LF, so it cannot be confused with text.
+inline constexpr char16_t kPreformattedLineBreak = u'\n';
+
 class clsCodeProcessor
 {
 public:
@@ -44,6 +48,9 @@ public:
     void ProcessFile(const QString& fileName);
     void ParseNext(SourceBuffer& buffer);
     void ParseStyleSheet(SourceBuffer& buffer);
+    // A whole script file (.js, .vbs) in one language: every line printed by that language's
+    // statement parser and output, with no HTML around it.
+    void ParseScriptFile(SourceBuffer& buffer, int32_t language);
     static QString TrimLeadingWhitespace(const QString& text);
     void StartNewPageOrColumn(bool forceNewPage);
 
@@ -103,6 +110,7 @@ private:
     void printWords(QStringView line, const QString& tokenClass, bool spaceAfterLast);
     void printQuotedValue(const QString& value);
     void printComment(const QString& text);
+    void printPreformattedBreaks(qsizetype count);
     void printWordByWord(const QString& token, const QString& tokenClass, bool procedureHeader);
     void printLabelAndIndent(TokenList& tokens, QString& text);
     void drawJScriptDelimiterBox(const QString& token);
@@ -116,6 +124,8 @@ private:
     // number on another page or column still gets its own indicator.
     int32_t m_indicatorPage = 0;
     int32_t m_indicatorColumn = 0;
+    // Depth of open elements whose text keeps its line ends and blanks (pre, textarea, …).
+    int m_preformatted = 0;
 };
 
 // The cover sheet's text with its date and time placeholders (any letter case) and %variables%

@@ -28,6 +28,10 @@ inline bool g_bServerLanguageSet = false;
 inline bool g_bClientLanguageSet = false;
 inline QString g_sExportFile;
 inline QString g_sCurrentFile;
+// The file whose listing the current page holds: the header and footer codes name it. It follows
+// g_sCurrentFile only once a file's page break is done, so the page that break finishes still names
+// the file listed on it.
+inline QString g_sListedFile;
 
 // Line numbering and indentation state of the text renderer.
 inline int32_t g_lLineNumber = 1;

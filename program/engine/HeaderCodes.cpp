@@ -78,9 +78,9 @@ QString GetMacroValue(const QString& text)
             return text.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
         };
         if (is("{Filename}"))
-            return g_sCurrentFile;
+            return g_sListedFile;
         if (is("{Filename - No Path}"))
-            return fileNameOnly(g_sCurrentFile);
+            return fileNameOnly(g_sListedFile);
         if (is("{Date}"))
             return longDate();
         if (is("{Page Number}"))

@@ -26,6 +26,15 @@ clsHTMLElementProfile profileOf(const QString& elementName)
     return fallback;
 }
 
+// Elements whose text keeps the source's line ends and blanks.
+bool isPreformatted(const QString& elementName)
+{
+    for (const char16_t* name : {u"pre", u"textarea", u"xmp", u"listing", u"plaintext"})
+        if (elementName == QStringView(name))
+            return true;
+    return false;
+}
+
 bool isTagList(const TokenList& tokens)
 {
     // A stray "<" of a text run stands alone in a list of two; tags have at least three elements.
@@ -100,6 +109,18 @@ void clsCodeProcessor::printComment(const QString& text)
     }
 }
 
+// Line ends of preformatted text: each one ends the output line, so empty source lines stay empty
+// numbered lines; a line already ended by a tag's own break is not ended twice.
+void clsCodeProcessor::printPreformattedBreaks(qsizetype count)
+{
+    for (qsizetype k = 0; k < count && !g_bCancelled; ++k) {
+        if (g_bLineEmpty && k == 0)
+            continue;
+        g_bLineEmpty = false;
+        OutputLineNumber();
+    }
+}
+
 void clsCodeProcessor::OutputHTML(const TokenList& tokens)
 {
     mendwick::ErrorTrace trace("clsCodeProcessor", "OutputHTML");
@@ -122,6 +143,10 @@ void clsCodeProcessor::OutputHTML(const TokenList& tokens)
                 return;
             if (t == u"<" && tag && cursor == 0) {
                 outputTag(tokens, cursor);
+                continue;
+            }
+            if (t.startsWith(QChar(kPreformattedLineBreak))) {
+                printPreformattedBreaks(t.size());
                 continue;
             }
             const QString next = PeekToken(tokens, cursor);
@@ -162,10 +187,16 @@ void clsCodeProcessor::outputTag(const TokenList& tokens, int& cursor)
         PopElementIndent(elementName);
         if (g_bLineEmpty && g_iIndentLevel > 0)
             IndentHTML();
+        if (isPreformatted(elementName) && m_preformatted > 0)
+            --m_preformatted;
+        // Whatever stood before the ">" is printed with the name; an end tag cut off by the end of
+        // the file gets no ">" it does not have.
+        const QString inside = NextToken(tokens, cursor);
+        const QString close = NextToken(tokens, cursor);
         SetFonts(tokenclass::Elements);
-        DrawText(u'<' + (html.ElementUpperCase ? name.toUpper() : name) + u'>');
+        DrawText(u'<' + (html.ElementUpperCase ? name.toUpper() : name) + inside +
+                 (close == kCR ? QString() : close));
         OutputLineBreaks(profile.After);
-        NextToken(tokens, cursor); // the ">"
         return;
     }
 
@@ -175,6 +206,8 @@ void clsCodeProcessor::outputTag(const TokenList& tokens, int& cursor)
         IndentHTML();
     if (profile.Indent)
         ++g_iIndentLevel;
+    if (isPreformatted(elementName))
+        ++m_preformatted;
     SetFonts(tokenclass::Elements);
     DrawText(u'<' + (html.ElementUpperCase ? name.toUpper() : name));
     if (PeekToken(tokens, cursor) == u">") {
@@ -183,9 +216,10 @@ void clsCodeProcessor::outputTag(const TokenList& tokens, int& cursor)
         OutputLineBreaks(profile.InsideStart);
     } else if (name.startsWith(u"!--")) {
         printComment(NextToken(tokens, cursor));
-        NextToken(tokens, cursor); // the "-->"
+        const QString close = NextToken(tokens, cursor); // "-->", empty when the file ends first
         SetFonts(tokenclass::Elements);
-        DrawText(QStringLiteral("-->"));
+        if (close != kCR)
+            DrawText(close);
         OutputLineBreaks(profile.After);
     }
 }

@@ -68,6 +68,47 @@ qsizetype tagMatch(QStringView text)
     return 0;
 }
 
+using scan::isBlankOrCR;
+
+// The rest of a tag name after its first letters, appended to the name token: a namespace prefix
+// ("o:p", "asp:Label"), dots and dashes ("my-element") belong to the name. Returns its length; the
+// buffer is left unchanged.
+qsizetype takeNameRest(const SourceBuffer& buffer, TokenList& tokens)
+{
+    const QStringView rest = buffer.rest();
+    qsizetype n = 0;
+    while (n < rest.size() && (rest.at(n).isLetterOrNumber() || rest.at(n) == u':' || rest.at(n) == u'.' ||
+                               rest.at(n) == u'-' || rest.at(n) == u'_'))
+        ++n;
+    tokens.last() += rest.left(n);
+    return n;
+}
+
+// An end tag after its "</" and the first letters of its name: the rest of the name (a prefix such as
+// "o:" or dotted parts belong to it), whatever stands before the ">" with its white space collapsed,
+// and the ">" itself (empty when the file ends first).
+void takeEndTag(SourceBuffer& buffer, TokenList& tokens)
+{
+    const QStringView rest = buffer.rest();
+    const qsizetype n = takeNameRest(buffer, tokens);
+    const qsizetype close = rest.indexOf(u'>', n);
+    const QStringView inside = rest.mid(n, (close < 0 ? rest.size() : close) - n);
+    QString extra;
+    bool blank = false;
+    for (const QChar c : inside) {
+        if (isBlankOrCR(c)) {
+            blank = true;
+            continue;
+        }
+        if (blank)
+            extra += u' ';
+        blank = false;
+        extra += c;
+    }
+    tokens << extra << (close < 0 ? QString() : QStringLiteral(">"));
+    buffer.consume(close < 0 ? rest.size() : close + 1);
+}
+
 QString withoutCRs(QStringView text)
 {
     QString out = text.toString();
@@ -82,8 +123,11 @@ TokenList clsCodeProcessor::ParseHTML(SourceBuffer& buffer, const QString&)
     mendwick::ErrorTrace trace("clsCodeProcessor", "ParseHTML");
     TokenList tokens;
     mendwick::Guard(trace, [&] {
-        buffer.skipWhitespace();
-        const qsizetype matched = tagMatch(buffer.rest());
+        // Preformatted text keeps its line ends and blanks, leading ones included.
+        const bool preformatted = m_preformatted > 0 && !buffer.startsWith(u"<");
+        if (!preformatted)
+            buffer.skipWhitespace();
+        const qsizetype matched = preformatted ? 0 : tagMatch(buffer.rest());
         // A stray "<" that opens no tag is kept and joined to the token after it, so no source
         // character is lost.
         QString pendingLess;
@@ -99,13 +143,7 @@ TokenList clsCodeProcessor::ParseHTML(SourceBuffer& buffer, const QString&)
             QString tag = withoutCRs(buffer.take(matched)).trimmed();
             tokens << QStringLiteral("<") << tag.mid(1);
             if (tag.startsWith(u"</")) {
-                QChar last;
-                while (!buffer.isEmpty()) {
-                    last = buffer.take(1).at(0);
-                    if (last == u'>')
-                        break;
-                }
-                tokens << (last.isNull() ? QString() : QString(last));
+                takeEndTag(buffer, tokens);
                 return;
             }
             if (tag.startsWith(u"<!--")) {
@@ -113,10 +151,11 @@ TokenList clsCodeProcessor::ParseHTML(SourceBuffer& buffer, const QString&)
                 if (end >= 0) {
                     tokens << buffer.take(end).toString();
                     buffer.consume(3);
+                    tokens << QStringLiteral("-->");
                 } else {
-                    tokens << buffer.take(buffer.size()).toString();
+                    // Unterminated: its text is printed, and no "-->" the file does not have.
+                    tokens << buffer.take(buffer.size()).toString() << QString();
                 }
-                tokens << QStringLiteral("-->");
                 return;
             }
             if (tag.startsWith(u"<!")) {
@@ -135,19 +174,30 @@ TokenList clsCodeProcessor::ParseHTML(SourceBuffer& buffer, const QString&)
                 tokens << buffer.take(rest.size()).toString();
                 return;
             }
+            buffer.consume(takeNameRest(buffer, tokens));
         }
         // Attributes of a start tag, or a run of text.
         while (!buffer.isEmpty() && !g_bCancelled) {
             const QStringView rest = buffer.rest();
             const QChar c = rest.at(0);
-            if (c == u'\r' || c == u'\n' || c == u'\t') {
-                buffer.consume(1);
-            } else if (c == u' ') {
-                qsizetype n = 1;
-                while (n < rest.size() && rest.at(n) == u' ')
-                    ++n;
+            if (isBlankOrCR(c)) {
+                const qsizetype n = leadingWhitespaceLength(rest);
+                const QStringView run = rest.left(n);
                 buffer.consume(n);
-                store(QStringLiteral(" "));
+                const qsizetype lineEnds = run.count(u'\r') + run.count(u'\n');
+                if (preformatted && matched == 0) {
+                    if (lineEnds > 0)
+                        store(QString(lineEnds, QChar(kPreformattedLineBreak)));
+                    const qsizetype indent = n - 1 - std::max(run.lastIndexOf(u'\r'), run.lastIndexOf(u'\n'));
+                    if (lineEnds == 0 || indent > 0)
+                        store(QString(lineEnds == 0 ? n : indent, u' '));
+                } else if (lineEnds == 0 && run.count(u'\t') == 0) {
+                    store(QStringLiteral(" "));
+                } else if ((!tokens.isEmpty() || !pendingLess.isEmpty()) && !buffer.isEmpty() &&
+                           buffer.at(0) != u'<' && buffer.at(0) != u'>') {
+                    // A line end between two words still parts them.
+                    store(QStringLiteral(" "));
+                }
             } else if (isWordStart(rest, 0)) {
                 store(buffer.take(wordEnd(rest, c == u'_' ? 1 : letterLength(rest, 0))).toString());
             } else if (isAsciiDigit(c)) {
@@ -173,7 +223,9 @@ TokenList clsCodeProcessor::ParseHTML(SourceBuffer& buffer, const QString&)
                 const qsizetype close = rest.indexOf(u'"', 1);
                 store(buffer.take(close < 0 ? rest.size() : close + 1).toString());
             } else {
-                store(buffer.take(1).toString());
+                // A character outside the basic plane is one token, never two halves.
+                const bool pair = c.isHighSurrogate() && rest.size() > 1 && rest.at(1).isLowSurrogate();
+                store(buffer.take(pair ? 2 : 1).toString());
             }
         }
         if (!pendingLess.isEmpty())

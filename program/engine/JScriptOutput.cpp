@@ -21,6 +21,14 @@ bool isScriptDelimiter(const QString& token)
     return false;
 }
 
+// The class of a word or number token.
+QString jscriptClass(const QString& token)
+{
+    if (!token.isEmpty() && scan::isAsciiDigit(token.at(0)))
+        return tokenclass::Constants;
+    return JScriptKeywords().contains(token) ? tokenclass::Keywords : tokenclass::Identifiers;
+}
+
 } // namespace
 
 void clsCodeProcessor::drawJScriptDelimiterBox(const QString& token)
@@ -108,7 +116,8 @@ void clsCodeProcessor::OutputJScriptStatement(const TokenList& tokens)
                 }
             } else if (t.startsWith(u"//")) {
                 printWordByWord(t, tokenclass::Comments, false);
-            } else if (first == u'"' || first == u'\'') {
+            } else if (first == u'"' || first == u'\'' || (first == u'/' && t.size() > 1)) {
+                // Strings and regular-expression literals.
                 printWordByWord(t, tokenclass::Strings, false);
             } else if (t == u"/") {
                 SetFonts(tokenclass::Text);
@@ -120,12 +129,14 @@ void clsCodeProcessor::OutputJScriptStatement(const TokenList& tokens)
                 SetFonts(tokenclass::Identifiers);
                 DrawText(t);
             } else if (first.isLetter()) {
-                if (JScriptKeywords().contains(t))
-                    SetFonts(tokenclass::Keywords);
-                else
-                    SetFonts(tokenclass::Identifiers);
+                SetFonts(jscriptClass(t));
                 DrawText(t);
             } else if (t == u"#") {
+                // "#" keeps the style of the text before it; opening a line, that is still the gutter's,
+                // so it takes the style of the word or number it introduces.
+                if (g_bLineEmpty)
+                    SetFonts(i + 1 < tokens.size() ? jscriptClass(tokens.at(i + 1))
+                                                   : tokenclass::Identifiers);
                 DrawText(t);
             } else {
                 SetFonts(tokenclass::Identifiers);

@@ -24,6 +24,62 @@ bool isHexLetterOrAmp(QChar c)
     return (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F') || u == u'&';
 }
 
+// Whether a "/" after these tokens of the line stands where an operand is due: at the line's start,
+// after an operator or an opening bracket, or after a keyword that takes an expression. After a name,
+// a number, a string or a closing bracket it is a division.
+bool operandExpected(const TokenList& tokens)
+{
+    for (qsizetype i = tokens.size() - 1; i >= 0; --i) {
+        const QString& t = tokens.at(i);
+        if (t.isEmpty() || t.at(0) == u' ' || t.startsWith(u"/*") || t.startsWith(u"//"))
+            continue; // blanks and comments say nothing
+        const QChar first = t.at(0);
+        if (first.isLetter() || first == u'_' || first == u'$') {
+            static const char16_t* const takesExpression[] = {u"return", u"typeof", u"case",      u"do",
+                                                              u"else",   u"in",     u"new",       u"void",
+                                                              u"delete", u"throw",  u"instanceof"};
+            for (const char16_t* k : takesExpression)
+                if (t == QStringView(k))
+                    return true;
+            return false;
+        }
+        if (scan::isAsciiDigit(first) || first == u'"' || first == u'\'' || t == u")" || t == u"]")
+            return false;
+        if (first == u'/' && t.size() > 1)
+            return false; // a regular expression before it
+        return true;
+    }
+    return true;
+}
+
+// Length of a regular-expression literal's rest after its opening "/": up to the next "/" that is not
+// escaped and not inside a character class, on the same line, then its flags. 0 when the line has no
+// such "/": the slash was a division after all.
+qsizetype regExpLiteralLength(QStringView text)
+{
+    bool inClass = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r')
+            return 0;
+        if (c == u'\\') {
+            if (i + 1 < text.size() && text.at(i + 1) == u'\r')
+                return 0;
+            ++i;
+        } else if (c == u'[') {
+            inClass = true;
+        } else if (c == u']') {
+            inClass = false;
+        } else if (c == u'/' && !inClass) {
+            qsizetype end = i + 1;
+            while (end < text.size() && text.at(end).isLetter())
+                ++end;
+            return end;
+        }
+    }
+    return 0;
+}
+
 QString joinedTrimmed(const TokenList& tokens)
 {
     QString text;
@@ -145,6 +201,9 @@ TokenList clsCodeProcessor::ParseJScriptStatement(SourceBuffer& buffer, const QS
                     const qsizetype end = rest.indexOf(u"*/", 1);
                     const qsizetype n = end < 0 ? rest.size() : end + 2;
                     store(c + buffer.take(n).toString() + u'\r');
+                } else if (!InStyleSheet && operandExpected(tokens)) {
+                    // Where an operand is due a slash opens a regular expression, not a division.
+                    store(c + buffer.take(regExpLiteralLength(rest)).toString());
                 } else {
                     store(QStringLiteral("/"));
                 }
@@ -152,9 +211,9 @@ TokenList clsCodeProcessor::ParseJScriptStatement(SourceBuffer& buffer, const QS
                 continue;
             }
             if (c == u'"' || c == u'\'') {
-                const qsizetype close = rest.indexOf(c);
-                // Without its partner the quote stays as a token of its own and the rest is code.
-                store(close < 0 ? QString(c) : c + buffer.take(close + 1).toString());
+                // A string ends at its own quote (a backslash escapes one) or, left open, at its line end.
+                const scan::StringExtent extent = scan::stringLiteral(rest, c, true);
+                store(c + buffer.take(extent.length).toString());
                 next();
                 continue;
             }

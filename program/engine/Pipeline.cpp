@@ -282,6 +282,7 @@ void clsCodeProcessor::ProcessFile(const QString& fileName)
         DrawConnectionsInstance().UnstackAll();
         trace.Stage("Clear g_colElementIndents");
         g_colElementIndents.clear();
+        m_preformatted = 0;
         trace.Stage("Parse filename '", fileName, "'");
         const QString name = fileNamePart(fileName);
         if (!g_bSamplePreview && host) {
@@ -326,6 +327,8 @@ void clsCodeProcessor::ProcessFile(const QString& fileName)
 
         trace.Stage("Make sure that we have a new page in the preview");
         StartNewPageOrColumn(true);
+        // From here on the pages hold this file's listing.
+        g_sListedFile = fileName;
         trace.Stage("ExportHeader");
         ExportHeader(Surface(), fileName);
 
@@ -340,17 +343,26 @@ void clsCodeProcessor::ProcessFile(const QString& fileName)
         trace.Stage("Output a line number");
         OutputLineNumber();
 
-        const bool styleSheet = extensionOf(fileName).compare(u".css", Qt::CaseInsensitive) == 0;
+        // A style sheet, a script file: the whole file is one region of that kind.
+        const QString extension = extensionOf(fileName);
+        const bool styleSheet = extension.compare(u".css", Qt::CaseInsensitive) == 0;
+        const int32_t scriptFile = extension.compare(u".js", Qt::CaseInsensitive) == 0    ? LangJScript
+                                   : extension.compare(u".vbs", Qt::CaseInsensitive) == 0 ? LangVBScript
+                                                                                          : 0;
         while (!buffer.isEmpty()) {
             if (!g_bSamplePreview)
                 m_file.advance(buffer.position() + 1);
-            buffer.skipWhitespace();
+            // Preformatted HTML text keeps its line ends and blanks.
+            if (m_preformatted == 0)
+                buffer.skipWhitespace();
             if (buffer.isEmpty())
                 break;
             trace.Stage("Processing buffer '", buffer.rest().left(50).toString(), " ...'");
             const qsizetype before = buffer.position();
             if (styleSheet)
                 ParseStyleSheet(buffer);
+            else if (scriptFile != 0)
+                ParseScriptFile(buffer, scriptFile);
             else
                 ParseNext(buffer);
             // A region parser that stopped on an error without consuming anything must not stall the file.
@@ -448,6 +460,7 @@ void ResetEngineState()
     g_bClientLanguageSet = false;
     g_sExportFile.clear();
     g_sCurrentFile.clear();
+    g_sListedFile.clear();
     g_lLineNumber = 1;
     g_lIndicatorLine = 0;
     g_bLineEmpty = true;

@@ -5,6 +5,8 @@
 #include <ErrorTrace.h>
 #include <Options.h>
 
+#include <optional>
+
 namespace folionix {
 
 namespace {
@@ -31,30 +33,77 @@ qsizetype tagOpening(QStringView text)
     return 0;
 }
 
-// The opening tag as the language test reads it: blanks, quotes, "%" and line ends removed, "%@"
-// read as "script" (so `<%@ LANGUAGE="VBScript" %>` reads `<scriptLANGUAGE=VBScript>`).
-QString normalisedOpening(QStringView head)
+bool isTagBlank(QChar c)
 {
-    QString copy;
-    copy.reserve(head.size() + 8);
-    for (qsizetype i = 0; i < head.size(); ++i) {
-        const QChar c = head.at(i);
-        if (c == u' ' || c == u'"' || c == u'\r' || c == u'\n')
-            continue;
-        if (c == u'%') {
-            // "%@" only counts where the blanks and quotes around it are already gone.
-            qsizetype j = i + 1;
-            while (j < head.size() && (head.at(j) == u' ' || head.at(j) == u'"'))
-                ++j;
-            if (j < head.size() && head.at(j) == u'@') {
-                copy += QLatin1String("script");
-                i = j;
+    return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t';
+}
+
+// The value of the attribute name in the attributes of an opening tag, in any letter case and any
+// order, its value quoted with " or ' or not; nullopt when the tag has no such attribute.
+std::optional<QStringView> attributeValue(QStringView attributes, QStringView name)
+{
+    qsizetype i = 0;
+    const qsizetype n = attributes.size();
+    while (i < n) {
+        while (i < n && (isTagBlank(attributes.at(i)) || attributes.at(i) == u'/'))
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < n && !isTagBlank(attributes.at(i)) && attributes.at(i) != u'=' && attributes.at(i) != u'>')
+            ++i;
+        const QStringView attribute = attributes.mid(nameStart, i - nameStart);
+        if (attribute.isEmpty())
+            return std::nullopt; // the tag's ">" or its end
+        while (i < n && isTagBlank(attributes.at(i)))
+            ++i;
+        QStringView value;
+        if (i < n && attributes.at(i) == u'=') {
+            ++i;
+            while (i < n && isTagBlank(attributes.at(i)))
+                ++i;
+            if (i < n && (attributes.at(i) == u'"' || attributes.at(i) == u'\'')) {
+                const QChar quote = attributes.at(i++);
+                const qsizetype close = attributes.indexOf(quote, i);
+                const qsizetype end = close < 0 ? n : close;
+                value = attributes.mid(i, end - i);
+                i = end + 1;
+            } else {
+                const qsizetype valueStart = i;
+                while (i < n && !isTagBlank(attributes.at(i)) && attributes.at(i) != u'>' &&
+                       attributes.at(i) != u'%')
+                    ++i;
+                value = attributes.mid(valueStart, i - valueStart);
             }
-            continue;
         }
-        copy += c;
+        if (attribute.compare(name, Qt::CaseInsensitive) == 0)
+            return value.trimmed();
     }
-    return copy;
+    return std::nullopt;
+}
+
+// The language a language attribute names: 1 JScript, 2 VBScript, 0 any other.
+int32_t languageNamed(QStringView value)
+{
+    if (StartsWith(value, u"ECMAScript") || StartsWith(value, u"Java") || StartsWith(value, u"JScript"))
+        return LangJScript;
+    if (StartsWith(value, u"VBScript"))
+        return LangVBScript;
+    return 0;
+}
+
+// The language a script type names: JavaScript's types and modules 1, VBScript 2, anything else
+// (templates, data) 0, which prints the block as HTML text.
+int32_t languageOfType(QStringView type)
+{
+    const qsizetype semicolon = type.indexOf(u';');
+    const QStringView mime = (semicolon < 0 ? type : type.left(semicolon)).trimmed();
+    for (const char16_t* js : {u"text/javascript", u"application/javascript", u"application/x-javascript",
+                               u"text/jscript", u"text/ecmascript", u"application/ecmascript", u"module"})
+        if (mime.startsWith(QStringView(js), Qt::CaseInsensitive))
+            return LangJScript;
+    if (mime.compare(u"text/vbscript", Qt::CaseInsensitive) == 0 ||
+        mime.compare(u"text/vbs", Qt::CaseInsensitive) == 0)
+        return LangVBScript;
+    return 0;
 }
 
 void recordDefault(int32_t language)
@@ -72,31 +121,41 @@ void recordDefault(int32_t language)
 
 int32_t GetScriptLanguage(const SourceBuffer& text)
 {
+    // Only the opening tag or directive counts, up to its ">".
     const QStringView rest = text.rest();
-    if (text.restContains(u"Language")) {
-        // Only the text up to the first ">" matters to the tests below.
-        const qsizetype gt = rest.indexOf(u'>');
-        const QString copy = normalisedOpening(gt < 0 ? rest : rest.left(gt + 1));
-        const QString opening = BeforeFirst(copy, u">");
-        if (StartsWith(copy, u"<scriptlanguage")) {
-            const QString value = AfterFirst(opening, u"=");
-            if (StartsWith(value, u"ECMAScript") || StartsWith(value, u"Java") ||
-                StartsWith(value, u"JScript")) {
-                recordDefault(LangJScript);
-                return LangJScript;
-            }
-            if (StartsWith(value, u"VBScript")) {
-                recordDefault(LangVBScript);
-                return LangVBScript;
-            }
-            return 0;
-        }
-        if (g_iScriptSide == 1 && !Contains(opening, u"RUNAT=Server"))
-            return g_aDefaultLanguage[1];
-    } else if (g_iScriptSide == 1 && !text.restContains(u"RUNAT=Server")) {
-        return g_aDefaultLanguage[1];
+    const qsizetype gt = rest.indexOf(u'>');
+    const QStringView opening = gt < 0 ? rest : rest.left(gt + 1);
+    QStringView attributes;
+    bool directive = false;
+    if (opening.startsWith(u"<%")) {
+        qsizetype i = 2;
+        while (i < opening.size() && (isTagBlank(opening.at(i)) || opening.at(i) == u'"'))
+            ++i;
+        directive = i < opening.size() && opening.at(i) == u'@';
+        if (!directive)
+            return g_aDefaultLanguage[0];
+        attributes = opening.mid(i + 1);
+    } else {
+        attributes = opening.mid(qMin<qsizetype>(7, opening.size())); // after "<script"
     }
-    return g_aDefaultLanguage[0];
+
+    // An explicit language wins; a script's type stands in for it; the first explicit one of a side
+    // becomes that side's default for the rest of the file.
+    int32_t language = -1;
+    if (const auto value = attributeValue(attributes, u"Language"); value && !value->isEmpty())
+        language = languageNamed(*value);
+    else if (const auto type = attributeValue(attributes, u"type"); !directive && type && !type->isEmpty())
+        language = languageOfType(*type);
+    if (language >= 0) {
+        if (language != 0)
+            recordDefault(language);
+        return language;
+    }
+    if (directive)
+        return g_aDefaultLanguage[0];
+    const auto runat = attributeValue(attributes, u"runat");
+    const bool server = runat && runat->compare(u"server", Qt::CaseInsensitive) == 0;
+    return g_aDefaultLanguage[server ? 0 : 1];
 }
 
 void clsCodeProcessor::ParseNext(SourceBuffer& buffer)
@@ -147,6 +206,24 @@ void clsCodeProcessor::ParseStyleSheet(SourceBuffer& buffer)
     ParseJScript(buffer, QString());
     InStyleSheet = false;
     g_iCurrentLanguage = LangHTML;
+}
+
+void clsCodeProcessor::ParseScriptFile(SourceBuffer& buffer, int32_t language)
+{
+    mendwick::ErrorTrace trace("clsCodeProcessor", "ParseScriptFile");
+    mendwick::Guard(trace, [&] {
+        g_iScriptSide = 0;
+        g_iCurrentLanguage = language;
+        // Past the first statement of a block: "<!--" in a script file is a comment to its "-->".
+        StatementCount = 1;
+        while (!buffer.isEmpty() && !g_bCancelled) {
+            if (language == LangJScript) {
+                OutputJScriptStatement(ParseJScriptStatement(buffer, QString()));
+            } else {
+                OutputVBScriptStatement(ParseVBScriptStatement(buffer, QString()), QString());
+            }
+        }
+    });
 }
 
 } // namespace folionix

@@ -68,4 +68,39 @@ inline qsizetype scriptDelimiter(QStringView text)
     return 0;
 }
 
+// A string literal whose opening quote has just been taken: how many characters of text (which starts
+// after the quote) belong to it, and whether its closing quote was found. A string never runs past
+// its line: without a closing quote on the line it ends at the line end, or before a "%>" or
+// "</script" on that line, so the block's delimiter still ends the block. With backslash escapes
+// (JScript and style sheets) a backslash takes the character after it, an escaped quote included.
+struct StringExtent
+{
+    qsizetype length = 0;
+    bool closed = false;
+};
+
+inline StringExtent stringLiteral(QStringView text, QChar quote, bool backslashEscapes)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == quote)
+            return {i + 1, true};
+        if (c == u'\r')
+            break;
+        if (backslashEscapes && c == u'\\' && i + 1 < text.size() && text.at(i + 1) != u'\r')
+            ++i;
+    }
+    // Unclosed: up to the line end, stopping short of a block delimiter on the line.
+    const qsizetype line = restOfLine(text);
+    qsizetype end = line;
+    for (qsizetype i = 0; i + 1 < line; ++i) {
+        if ((text.at(i) == u'%' && text.at(i + 1) == u'>') ||
+            (text.at(i) == u'<' && text.mid(i + 1, 7).startsWith(u"/script", Qt::CaseInsensitive))) {
+            end = i;
+            break;
+        }
+    }
+    return {end, false};
+}
+
 } // namespace folionix::scan

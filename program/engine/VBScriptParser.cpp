@@ -198,17 +198,9 @@ TokenList clsCodeProcessor::ParseVBScriptStatement(SourceBuffer& buffer, const Q
                 continue;
             }
             if (c == u'"') {
-                const qsizetype close = rest.indexOf(u'"');
-                if (close < 0) {
-                    // No closing quote: the quote stays as a token of its own and the rest is code.
-                    store(QStringLiteral("\""));
-                    next();
-                    continue;
-                }
-                QString text = u'"' + buffer.take(close).toString() + u'"';
-                buffer.consume(1);
-                text.replace(u'\r', u' ');
-                store(std::move(text));
+                // A string ends at its quote or, left open, at its line end: it never takes the next line.
+                const scan::StringExtent extent = scan::stringLiteral(rest, c, false);
+                store(c + buffer.take(extent.length).toString());
                 next();
                 continue;
             }

@@ -16,7 +16,7 @@ protected:
     {
         EngineTest::SetUp();
         startDirect();
-        g_sCurrentFile = QStringLiteral("/site/pages/default.asp");
+        g_sListedFile = QStringLiteral("/site/pages/default.asp");
     }
 };
 
@@ -159,6 +159,42 @@ TEST_F(EngineTest, PrepareNewPageBreaksToTheNextColumnThenPage)
             EXPECT_EQ(host.surface.CurrentPage(), page);
             EXPECT_EQ(host.surface.CurrentColumn(), column);
             CodeProcessor().DrawText(QStringLiteral("x")); // something on the column
+        }
+    }
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+} // namespace
+} // namespace folionix::test
+
+namespace folionix::test {
+namespace {
+
+// A page finished by the next file's page break still describes the file listed on it.
+TEST_F(EngineTest, EachPageHeaderAndFooterNameTheFileListedOnIt)
+{
+    QByteArray longPage;
+    for (int i = 0; i < 150; ++i)
+        longPage += "<p>alpha line</p>\r\n";
+    file(QStringLiteral("alpha.asp"), longPage);
+    file(QStringLiteral("beta.asp"), "<p>beta line</p>\r\n");
+    file(QStringLiteral("gamma.asp"), "<p>gamma line</p>\r\n");
+    for (const int columns : {1, 2}) {
+        SCOPED_TRACE(columns);
+        Options().Columns = columns;
+        run({QStringLiteral("alpha.asp"), QStringLiteral("beta.asp"), QStringLiteral("gamma.asp")});
+        ASSERT_GE(doc().pages().size(), 3u);
+        for (size_t p = 0; p < doc().pages().size(); ++p) {
+            QString furniture, body;
+            for (const TextRun& r : doc().pages()[p].runs)
+                (r.role == ItemRole::Body ? body : furniture) += doc().textOf(r);
+            SCOPED_TRACE(p + 1);
+            for (const char* name : {"alpha", "beta", "gamma"}) {
+                const bool listed =
+                    body.contains(QLatin1String(name) + QLatin1String(" line"), Qt::CaseInsensitive);
+                EXPECT_EQ(furniture.count(QLatin1String(name) + QLatin1String(".asp")), listed ? 2 : 0)
+                    << furniture.toStdString();
+            }
         }
     }
     EXPECT_TRUE(reports.isEmpty());

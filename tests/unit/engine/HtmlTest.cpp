@@ -96,9 +96,15 @@ TEST_F(EngineTest, HtmlTokenShapes)
         {u"<p class=\"x\" id=a1>rest",
          {"<", "p", " ", "class", "=", "\"x\"", " ", "id", "=", "a1", ">", CR},
          u"rest"},
-        {u"</TD   >x", {"<", "/TD", ">", CR}, u"x"},
+        {u"</TD   >x", {"<", "/TD", "", ">", CR}, u"x"},
+        // End tags keep their whole name and whatever stands before the ">".
+        {u"</o:p>", {"<", "/o:p", "", ">", CR}, u""},
+        {u"</xsl:template >", {"<", "/xsl:template", "", ">", CR}, u""},
+        {u"</div id=\"x\"\r  class=y>z", {"<", "/div", " id=\"x\" class=y", ">", CR}, u"z"},
+        {u"</p", {"<", "/p", "", "", CR}, u""},
         {u"<!-- a\r b --><p>", {"<", "!--", " a\r b ", "-->", CR}, u"<p>"},
-        {u"<!-- open", {"<", "!--", " open", "-->", CR}, u""},
+        // An unterminated comment gets no "-->" the file does not have.
+        {u"<!-- open", {"<", "!--", " open", "", CR}, u""},
         {u"<!DOCTYPE x \"a>b\">z", {"<", "!", "DOCTYPE x \"a>b\"", ">", CR}, u"z"},
         {u"font-size 12px #f0a&b1 document.title<b>",
          {"font", "-", "size", " ", "12", "px", " ", "#f0a&b1", " ", "document.title", CR},
@@ -106,7 +112,12 @@ TEST_F(EngineTest, HtmlTokenShapes)
         {u"don't", {"don", "'", "t", CR}, u""},
         {u"<= x", {"<=", " ", "x", CR}, u""},
         {u"   caf\u00e9_2 \u4e2d\u6587", {"caf\u00e9_2", " ", "\u4e2d\u6587", CR}, u""},
-        {u"<img\r\nsrc=\"a\r\nb\">", {"<", "img", "src", "=", "\"a\r\nb\"", ">", CR}, u""},
+        // A line end between words or attributes parts them like a blank; none before a tag or ">".
+        {u"<img\r\nsrc=\"a\r\nb\">", {"<", "img", " ", "src", "=", "\"a\r\nb\"", ">", CR}, u""},
+        {u"one\rtwo\r\r three\r<b>", {"one", " ", "two", " ", "three", CR}, u"<b>"},
+        {u"<td\r>", {"<", "td", ">", CR}, u""},
+        // A character outside the basic plane is one token.
+        {u"a \U0001F600\U0001F44D!", {"a", " ", "\U0001F600", "\U0001F44D", "!", CR}, u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.input).toStdString());

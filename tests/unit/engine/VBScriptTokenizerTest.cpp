@@ -66,7 +66,16 @@ TEST_F(EngineTest, VBScriptStatementTokens)
          {"rs", "!", "Name", " ", "=", " ", "1", " ", CR},
          u""},
         {"numbers split at the dot", u"1.5\r", {"1", ".", "5", " ", CR}, u""},
-        {"string without closing quote", u"x = \"abc\r", {"x", " ", "=", " ", "\"", "abc", " ", CR}, u""},
+        // A string left open ends at its line end (or before the block's "%>"): it never takes the
+        // next line.
+        {"string without closing quote",
+         u"x = \"abc\ry\"\r",
+         {"x", " ", "=", " ", "\"abc", " ", CR},
+         u"y\"\r"},
+        {"string without closing quote before %>",
+         u"x = \"a %> <p>",
+         {"x", " ", "=", " ", "\"a ", "%>", " ", CR},
+         u" <p>"},
         {"date literal",
          u"d = #1/1/2000#\r",
          {"d", " ", "=", " ", "#", "1", "/", "1", "/", "2000", "#", " ", CR},
