@@ -203,8 +203,9 @@ std::vector<std::string> referenceInputs()
     QDir root(QStringLiteral(FOLIONIX_REFERENCE_DIR));
     for (const QString& area : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         QDir dir(root.filePath(area));
-        for (const QString& name :
-             dir.entryList({QStringLiteral("*.asp"), QStringLiteral("*.css")}, QDir::Files, QDir::Name))
+        for (const QString& name : dir.entryList({QStringLiteral("*.asp"), QStringLiteral("*.css"),
+                                                  QStringLiteral("*.js"), QStringLiteral("*.vbs")},
+                                                 QDir::Files, QDir::Name))
             files.push_back(dir.filePath(name).toStdString());
     }
     return files;

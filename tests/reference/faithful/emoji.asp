@@ -1,0 +1,1 @@
+<p>smile 😀👍! and 🎉</p>

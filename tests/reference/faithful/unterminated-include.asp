@@ -1,0 +1,2 @@
+<!-- #include file="unterminated.inc
+<p>text

@@ -1,0 +1,6 @@
+<%
+x = "left open
+y = 2
+z = "closed"
+%>
+<p>done</p>
