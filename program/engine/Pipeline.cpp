@@ -45,7 +45,9 @@ QString extensionOf(const QString& path)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-// Every CR LF and lone LF becomes CR, every TAB one space: one pass, one allocation.
+// Every CR LF and lone LF becomes CR, every TAB one space: one pass, one allocation. The other line
+// separators (NEL, U+2028, U+2029) end lines too, and form feeds and vertical tabs are blanks, so no
+// layout control is ever drawn as text.
 QString normaliseLineEnds(const QString& text)
 {
     QString out;
@@ -59,9 +61,9 @@ QString normaliseLineEnds(const QString& text)
             *o++ = u'\r';
             if (p + 1 < end && p[1] == u'\n')
                 ++p;
-        } else if (c == u'\n') {
+        } else if (c == u'\n' || c == 0x85 || c == 0x2028 || c == 0x2029) {
             *o++ = u'\r';
-        } else if (c == u'\t') {
+        } else if (c == u'\t' || c == u'\f' || c == u'\v') {
             *o++ = u' ';
         } else {
             *o++ = *p;

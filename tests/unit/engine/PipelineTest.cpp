@@ -25,7 +25,8 @@ QStringList indicatorLetters(const Document& doc)
 TEST_F(EngineTest, LineEndingsGiveIdenticalOutput)
 {
     const QByteArray lines[] = {"<html>", "<body>", "<% x = 1", "y = 2 %>", "text", "</body>"};
-    const QByteArray endings[] = {"\r\n", "\n", "\r"};
+    // NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR (UTF-8) end lines as well.
+    const QByteArray endings[] = {"\r\n", "\n", "\r", "\xc2\x85", "\xe2\x80\xa8", "\xe2\x80\xa9"};
     std::vector<QStringList> outputs;
     for (const QByteArray& eol : endings) {
         QByteArray bytes;
@@ -35,8 +36,8 @@ TEST_F(EngineTest, LineEndingsGiveIdenticalOutput)
         run({QStringLiteral("page.asp")});
         outputs.push_back(bodyLines());
     }
-    EXPECT_EQ(outputs[0], outputs[1]);
-    EXPECT_EQ(outputs[0], outputs[2]);
+    for (size_t i = 1; i < outputs.size(); ++i)
+        EXPECT_EQ(outputs[0], outputs[i]) << i;
     EXPECT_GE(outputs[0].size(), 3);
     EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
 }
@@ -46,11 +47,12 @@ TEST_F(EngineTest, TabBecomesOneSpaceWhateverTheTabSize)
     Options().VBScriptOptions.TabSize = 8;
     Options().HTMLOptions.TabSize = 8;
     // A quoted value keeps its blanks, so it shows what became of the tabs.
-    file(QStringLiteral("tab.asp"), "<p title=\"a\tb\t\tc\">");
+    // So do form feeds and vertical tabs: no layout control is drawn as text.
+    file(QStringLiteral("tab.asp"), "<p title=\"a\tb\t\tc\f\vd\">");
     run({QStringLiteral("tab.asp")});
     const QStringList lines = bodyLines();
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines.first().contains(QStringLiteral("\"a b  c\""))) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("\"a b  c  d\""))) << lines.first().toStdString();
 }
 
 TEST_F(EngineTest, LeadingBlankLinesAndIndentationAreNotPrinted)
