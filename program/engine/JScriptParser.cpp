@@ -7,6 +7,8 @@
 #include <ErrorTrace.h>
 #include <Options.h>
 
+#include <algorithm>
+
 namespace folionix {
 
 namespace {
@@ -54,11 +56,13 @@ bool operandExpected(const TokenList& tokens)
 
 // Length of a regular-expression literal's rest after its opening "/": up to the next "/" that is not
 // escaped and not inside a character class, on the same line, then its flags. 0 when the line has no
-// such "/": the slash was a division after all.
+// such "/": the slash was a division after all. The search stops after a few thousand characters,
+// far beyond any real literal, so a long line of slashes costs linear time.
 qsizetype regExpLiteralLength(QStringView text)
 {
+    constexpr qsizetype kLongestLiteral = 4096;
     bool inClass = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < std::min(text.size(), kLongestLiteral); ++i) {
         const QChar c = text.at(i);
         if (c == u'\r')
             return 0;
