@@ -86,13 +86,16 @@ qsizetype takeNameRest(const SourceBuffer& buffer, TokenList& tokens)
 
 // An end tag after its "</" and the first letters of its name: the rest of the name (a prefix such as
 // "o:" or dotted parts belong to it), whatever stands before the ">" with its white space collapsed,
-// and the ">" itself (empty when the file ends first).
+// and the ">" itself (empty when the file ends first, or when the next tag begins before it).
 void takeEndTag(SourceBuffer& buffer, TokenList& tokens)
 {
     const QStringView rest = buffer.rest();
     const qsizetype n = takeNameRest(buffer, tokens);
-    const qsizetype close = rest.indexOf(u'>', n);
-    const QStringView inside = rest.mid(n, (close < 0 ? rest.size() : close) - n);
+    qsizetype end = n;
+    while (end < rest.size() && rest.at(end) != u'>' && rest.at(end) != u'<')
+        ++end;
+    const bool closed = end < rest.size() && rest.at(end) == u'>';
+    const QStringView inside = rest.mid(n, end - n);
     QString extra;
     bool blank = false;
     for (const QChar c : inside) {
@@ -105,8 +108,8 @@ void takeEndTag(SourceBuffer& buffer, TokenList& tokens)
         blank = false;
         extra += c;
     }
-    tokens << extra << (close < 0 ? QString() : QStringLiteral(">"));
-    buffer.consume(close < 0 ? rest.size() : close + 1);
+    tokens << extra << (closed ? QStringLiteral(">") : QString());
+    buffer.consume(closed ? end + 1 : end);
 }
 
 QString withoutCRs(QStringView text)

@@ -102,6 +102,7 @@ TEST_F(EngineTest, HtmlTokenShapes)
         {u"</xsl:template >", {"<", "/xsl:template", "", ">", CR}, u""},
         {u"</div id=\"x\"\r  class=y>z", {"<", "/div", " id=\"x\" class=y", ">", CR}, u"z"},
         {u"</p", {"<", "/p", "", "", CR}, u""},
+        {u"</td\r\n<td>", {"<", "/td", "", "", CR}, u"<td>"},
         {u"<!-- a\r b --><p>", {"<", "!--", " a\r b ", "-->", CR}, u"<p>"},
         // An unterminated comment gets no "-->" the file does not have.
         {u"<!-- open", {"<", "!--", " open", "", CR}, u""},
