@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace folionix {
 
@@ -28,7 +27,7 @@ class FlowWalk
 {
 public:
     FlowWalk(const Document& document, FlowVisitor& visitor)
-        : m_document(document), m_visitor(visitor), m_spaceWidths(document.fonts().size())
+        : m_document(document), m_visitor(visitor), m_line(listingGrid(document).cellWidth)
     {}
 
     void run()
@@ -85,7 +84,7 @@ private:
             haveOrigin = true;
         }
 
-        m_origin = origin;
+        m_line.setOrigin(origin);
         m_visitor.beginColumn(column);
         bool lineOpen = false;    // a line of this column has begun and not been broken yet
         bool brokenEarly = false; // a picture or RTF piece already ended the line before it
@@ -118,45 +117,18 @@ private:
             lineOpen = true;
             brokenEarly = false;
             if (run.textLength > 0) // a line ended without text is a blank line
-                m_line.push_back(&run);
+                m_line.place(run);
         }
         flushLine();
         m_visitor.endColumn(column);
     }
 
-    // Hands the runs gathered for the current line to the visitor, left to right, each at its column
-    // of the character grid. A run drawn over earlier ones (the script indicator over the gutter's
-    // first blank) takes the characters it covers from them, as it does on the page.
+    // Hands the line to the visitor, left to right, each piece with the blanks before it.
     void flushLine()
     {
-        if (m_line.empty())
+        if (m_line.isEmpty())
             return;
-        m_segments.clear();
-        qsizetype maxEnd = 0;
-        qsizetype previousEnd = 0;
-        double previousEndX = 0;
-        bool havePrevious = false;
-        for (const TextRun* run : m_line) {
-            const qsizetype length = run->textLength;
-            // A run that continues the previous one follows it directly, so proportional fonts do not
-            // drift off the grid; anything else goes to its grid column.
-            const qsizetype column =
-                havePrevious && std::abs(previousEndX - run->x) <= 0.5
-                    ? previousEnd
-                    : std::max<qsizetype>(0, std::lround((run->x - m_origin) / spaceWidth(run->font)));
-            if (column < maxEnd)
-                coverSegments(column, column + length);
-            m_segments.push_back({run, column, 0, length});
-            previousEnd = column + length;
-            previousEndX = run->x + run->width;
-            havePrevious = true;
-            maxEnd = std::max(maxEnd, previousEnd);
-        }
-        std::stable_sort(m_segments.begin(), m_segments.end(),
-                         [](const Segment& a, const Segment& b) { return a.column < b.column; });
-        for (const Segment& segment : m_segments) {
-            if (segment.length <= 0)
-                continue;
+        for (const GridLine::Segment& segment : m_line.segments()) {
             const int spaces =
                 int(std::min<qsizetype>(std::max<qsizetype>(0, segment.column - m_lineLength), 100000));
             m_visitor.text(*segment.run, m_document.textOf(*segment.run).mid(segment.from, segment.length),
@@ -166,60 +138,11 @@ private:
         m_line.clear();
     }
 
-    // Takes the columns [begin, end) away from the segments already on the line.
-    void coverSegments(qsizetype begin, qsizetype end)
-    {
-        const size_t count = m_segments.size();
-        for (size_t k = 0; k < count; ++k) {
-            Segment& segment = m_segments[k];
-            const qsizetype start = segment.column;
-            const qsizetype stop = segment.column + segment.length;
-            if (segment.length <= 0 || end <= start || begin >= stop)
-                continue;
-            if (begin <= start && end >= stop) {
-                segment.length = 0;
-            } else if (begin > start && end < stop) {
-                // Covered in the middle: the segment is split around the new run.
-                Segment right{segment.run, end, segment.from + (end - start), stop - end};
-                segment.length = begin - start;
-                m_segments.push_back(right);
-            } else if (begin > start) {
-                segment.length = begin - start;
-            } else {
-                const qsizetype cut = end - start;
-                segment.column += cut;
-                segment.from += cut;
-                segment.length -= cut;
-            }
-        }
-    }
-
-    double spaceWidth(uint16_t font)
-    {
-        std::optional<double>& width = m_spaceWidths[font];
-        if (!width) {
-            const double measured = m_metrics.forFont(m_document.fonts()[font]).spaceWidth();
-            width = measured > 0 ? measured : 1.0;
-        }
-        return *width;
-    }
-
     const Document& m_document;
     FlowVisitor& m_visitor;
-    TextMetrics m_metrics;
-    std::vector<std::optional<double>> m_spaceWidths;
     std::vector<FlowItem> m_items;
     // The line being gathered and where the flow stands on it.
-    struct Segment
-    {
-        const TextRun* run;
-        qsizetype column; // grid column of the segment's first character
-        qsizetype from;   // offset into the run's text
-        qsizetype length;
-    };
-    std::vector<const TextRun*> m_line;
-    std::vector<Segment> m_segments;
-    double m_origin = 0;
+    GridLine m_line;
     qsizetype m_lineLength = 0;
 };
 
@@ -228,6 +151,120 @@ private:
 void walkFlow(const Document& document, FlowVisitor& visitor)
 {
     FlowWalk(document, visitor).run();
+}
+
+ListingGrid listingGrid(const Document& document)
+{
+    // Characters per font, of the listing itself when there is one, else of whatever the pages hold.
+    std::vector<qint64> characters(document.fonts().size());
+    std::vector<double> widths(document.fonts().size());
+    for (const bool bodyOnly : {true, false}) {
+        bool any = false;
+        for (const Page& page : document.pages())
+            for (const TextRun& run : page.runs)
+                if (run.textLength > 0 && run.font < characters.size() &&
+                    (!bodyOnly || run.role == ItemRole::Body)) {
+                    characters[run.font] += run.textLength;
+                    widths[run.font] += run.width;
+                    any = true;
+                }
+        if (any)
+            break;
+    }
+    std::vector<uint16_t> byUse;
+    for (size_t font = 0; font < characters.size(); ++font)
+        if (characters[font] > 0)
+            byUse.push_back(uint16_t(font));
+    if (byUse.empty())
+        return {};
+    std::stable_sort(byUse.begin(), byUse.end(),
+                     [&](uint16_t a, uint16_t b) { return characters[a] > characters[b]; });
+    TextMetrics metrics;
+    for (const uint16_t font : byUse) {
+        const FontMetrics& measured = metrics.forFont(document.fonts()[font]);
+        const double space = measured.spaceWidth();
+        if (space > 0 && measured.advanceSum(u"i") == space && measured.advanceSum(u"W") == space)
+            return {space, font};
+    }
+    const double average = widths[byUse.front()] / double(characters[byUse.front()]);
+    return {std::isfinite(average) && average > 0 ? average : 1.0, -1};
+}
+
+void GridLine::place(const TextRun& run)
+{
+    // Runs the surface adds one after the other touch; float positions allow for a little rounding.
+    constexpr double Touch = 0.5;
+    const qsizetype length = run.textLength;
+    const double x = run.x;
+    qsizetype column;
+    if (m_havePrevious && std::abs(m_previousEndX - x) <= Touch) {
+        // Text that continues the previous run keeps together, whatever the font's widths.
+        column = m_previousEnd;
+    } else {
+        const double cells = (x - m_origin) / m_cell;
+        column = std::isfinite(cells) ? qsizetype(std::lround(std::clamp(cells, 0.0, 1e9))) : 0;
+        if (m_havePrevious && x >= m_maxEndX - Touch) {
+            // Proportional text before it may take more cells than it takes room on the page: the run
+            // moves right rather than over that text, and a gap on the page stays a blank.
+            const bool gap = x - m_maxEndX >= m_cell / 2;
+            column = std::max(column, m_maxEnd + (gap ? 1 : 0));
+        }
+    }
+    if (column < m_maxEnd)
+        cover(column, column + length);
+    m_segments.push_back({&run, column, 0, length});
+    m_previousEnd = column + length;
+    m_previousEndX = double(x) + double(run.width);
+    m_maxEnd = m_havePrevious ? std::max(m_maxEnd, m_previousEnd) : m_previousEnd;
+    m_maxEndX = m_havePrevious ? std::max(m_maxEndX, m_previousEndX) : m_previousEndX;
+    m_havePrevious = true;
+}
+
+// Takes the columns [begin, end) away from the segments already on the line.
+void GridLine::cover(qsizetype begin, qsizetype end)
+{
+    const size_t count = m_segments.size();
+    for (size_t k = 0; k < count; ++k) {
+        Segment& segment = m_segments[k];
+        const qsizetype start = segment.column;
+        const qsizetype stop = segment.column + segment.length;
+        if (segment.length <= 0 || end <= start || begin >= stop)
+            continue;
+        if (begin <= start && end >= stop) {
+            segment.length = 0;
+        } else if (begin > start && end < stop) {
+            // Covered in the middle: the segment is split around the new run.
+            const Segment right{segment.run, end, segment.from + (end - start), stop - end};
+            segment.length = begin - start;
+            m_segments.push_back(right);
+        } else if (begin > start) {
+            segment.length = begin - start;
+        } else {
+            const qsizetype cut = end - start;
+            segment.column += cut;
+            segment.from += cut;
+            segment.length -= cut;
+        }
+    }
+}
+
+const std::vector<GridLine::Segment>& GridLine::segments()
+{
+    const auto byColumn = [](const Segment& a, const Segment& b) { return a.column < b.column; };
+    if (!std::is_sorted(m_segments.begin(), m_segments.end(), byColumn))
+        std::stable_sort(m_segments.begin(), m_segments.end(), byColumn);
+    std::erase_if(m_segments, [](const Segment& segment) { return segment.length <= 0; });
+    return m_segments;
+}
+
+void GridLine::clear()
+{
+    m_segments.clear();
+    m_havePrevious = false;
+    m_previousEnd = 0;
+    m_previousEndX = 0;
+    m_maxEnd = 0;
+    m_maxEndX = 0;
 }
 
 } // namespace folionix

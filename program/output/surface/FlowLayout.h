@@ -3,6 +3,7 @@
 #include "Document.h"
 
 #include <QStringView>
+#include <vector>
 
 namespace folionix {
 
@@ -22,12 +23,63 @@ public:
     // RTF piece ends the line before it: the break comes before them, and the next text starts a line.
     virtual void lineBreak() {}
     // A text run of the line. leadingSpaces: the blanks that stand for the gap between the previous
-    // run's end (or the column's left edge) and this run on a character grid of the run's font.
+    // run's end (or the column's left edge) and this run on the listing's character grid; shown in the
+    // grid's font, they bring a run in another font to where the page has it.
     virtual void text(const TextRun& /*run*/, QStringView /*text*/, int /*leadingSpaces*/) {}
     virtual void picture(const PlacedPicture& /*placed*/, const QImage& /*image*/) {}
     virtual void rtfInsert(QStringView /*rtf*/) {}
 };
 
 void walkFlow(const Document& document, FlowVisitor& visitor);
+
+// The character grid the flow formats and the plain text lay a listing on: a cell is one character of
+// the monospace font that carries most of the listing. Every run is placed on this one grid, so a run in
+// a proportional font (a procedure header, the continuation mark) lands in the column where the page
+// draws it. A listing without a monospace font uses the average character of its main font.
+struct ListingGrid
+{
+    double cellWidth = 1;
+    int font = -1; // the monospace font (into Document::fonts()); -1 when the listing has none
+};
+ListingGrid listingGrid(const Document& document);
+
+// One output line on the character grid, built from its runs in drawing order. A run that continues
+// the previous one follows it directly; a run drawn after everything before it goes to its column but
+// never over earlier text, and keeps a blank for a gap on the page; a run drawn over earlier ones (the
+// script indicator over the gutter's first blank) takes the characters it covers from them, as it does
+// on the page.
+class GridLine
+{
+public:
+    struct Segment
+    {
+        const TextRun* run;
+        qsizetype column; // grid column of the segment's first character
+        qsizetype from;   // offset into the run's text
+        qsizetype length;
+    };
+
+    explicit GridLine(double cellWidth) : m_cell(cellWidth > 0 ? cellWidth : 1.0) {}
+
+    // Column 0 of the grid: the left edge of the listing's column on the page.
+    void setOrigin(double x) { m_origin = x; }
+    void place(const TextRun& run);
+    bool isEmpty() const { return m_segments.empty(); }
+    // What shows of the line, left to right; valid until the line changes.
+    const std::vector<Segment>& segments();
+    void clear();
+
+private:
+    void cover(qsizetype begin, qsizetype end);
+
+    double m_cell;
+    double m_origin = 0;
+    std::vector<Segment> m_segments;
+    bool m_havePrevious = false;
+    qsizetype m_previousEnd = 0; // grid column after the previous run
+    double m_previousEndX = 0;   // and its right edge on the page
+    qsizetype m_maxEnd = 0;      // the furthest any run reaches, on the grid and on the page
+    double m_maxEndX = 0;
+};
 
 } // namespace folionix

@@ -1,86 +1,18 @@
+#include "FlowLayout.h"
 #include "OutputBuffer.h"
-#include "TextMetrics.h"
 #include "Writers.h"
 
 #include <algorithm>
-#include <cmath>
-#include <optional>
 
 namespace folionix {
 
 namespace {
 
-// Space widths of the document's fonts: the character grid each run is placed on.
-class SpaceWidths
-{
-public:
-    explicit SpaceWidths(const Document& document) : m_document(document), m_widths(document.fonts().size())
-    {}
-
-    double of(uint16_t font)
-    {
-        std::optional<double>& width = m_widths[font];
-        if (!width) {
-            const double measured = m_metrics.forFont(m_document.fonts()[font]).spaceWidth();
-            width = measured > 0 ? measured : 1.0;
-        }
-        return *width;
-    }
-
-private:
-    const Document& m_document;
-    TextMetrics m_metrics;
-    std::vector<std::optional<double>> m_widths;
-};
-
-// One output line built from runs in drawing order.
-class LineBuilder
-{
-public:
-    explicit LineBuilder(double originX) : m_originX(originX) {}
-
-    void place(const TextRun& run, QStringView text, double spaceWidth)
-    {
-        // A run that continues the previous one is appended as is, so proportional fonts do not drift
-        // off the grid; anything else goes to its grid column, overwriting what is already there.
-        if (m_hasRun && std::abs(m_endX - run.x) <= 0.5) {
-            m_line += text;
-        } else {
-            const qsizetype column = std::max<qsizetype>(0, std::lround((run.x - m_originX) / spaceWidth));
-            if (column >= m_line.size()) {
-                m_line += QString(column - m_line.size(), u' ');
-                m_line += text;
-            } else {
-                m_line.replace(column, std::min(text.size(), m_line.size() - column), text.toString());
-            }
-        }
-        m_endX = run.x + run.width;
-        m_hasRun = true;
-    }
-
-    QString take()
-    {
-        qsizetype end = m_line.size();
-        while (end > 0 && m_line[end - 1] == u' ')
-            --end;
-        QString line = m_line.left(end);
-        m_line.clear();
-        m_hasRun = false;
-        return line;
-    }
-
-private:
-    double m_originX;
-    QString m_line;
-    double m_endX = 0;
-    bool m_hasRun = false;
-};
-
 class DocumentText
 {
 public:
     DocumentText(const Document& document, QIODevice& device)
-        : m_document(document), m_out(device), m_spaces(document)
+        : m_document(document), m_out(device), m_line(listingGrid(document).cellWidth)
     {}
 
     bool write()
@@ -126,26 +58,45 @@ private:
 
     void writeColumn(const std::vector<const TextRun*>& runs, size_t start, size_t end)
     {
-        LineBuilder line(originOf(runs, start, end));
+        m_line.setOrigin(originOf(runs, start, end));
         for (size_t i = start; i < end; ++i) {
             const TextRun& run = *runs[i];
             if (run.lineStart && i > start)
-                writeLine(line.take());
-            line.place(run, m_document.textOf(run), m_spaces.of(run.font));
+                writeLine(takeLine());
+            if (run.textLength > 0)
+                m_line.place(run);
         }
-        writeLine(line.take());
+        writeLine(takeLine());
     }
 
     void writeSingleLine(const std::vector<const TextRun*>& runs)
     {
         if (runs.empty())
             return;
-        LineBuilder line(originOf(runs, 0, runs.size()));
+        m_line.setOrigin(originOf(runs, 0, runs.size()));
         for (const TextRun* run : runs)
-            line.place(*run, m_document.textOf(*run), m_spaces.of(run->font));
-        const QString text = line.take();
+            if (run->textLength > 0)
+                m_line.place(*run);
+        const QString text = takeLine();
         if (!text.isEmpty())
             writeLine(text);
+    }
+
+    // The line gathered so far as text, without trailing blanks.
+    QString takeLine()
+    {
+        QString text;
+        for (const GridLine::Segment& segment : m_line.segments()) {
+            if (segment.column > text.size())
+                text += QString(segment.column - text.size(), u' ');
+            text += m_document.textOf(*segment.run).mid(segment.from, segment.length);
+        }
+        m_line.clear();
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1] == u' ')
+            --end;
+        text.truncate(end);
+        return text;
     }
 
     // The grid starts at the leftmost run, which is the column's left edge in any real listing.
@@ -165,7 +116,7 @@ private:
 
     const Document& m_document;
     OutputBuffer m_out;
-    SpaceWidths m_spaces;
+    GridLine m_line;
 };
 
 } // namespace

@@ -6,11 +6,14 @@
 #include <RtfReader.h>
 #include <Writers.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
+#include <limits>
 
 using namespace folionix;
 using namespace folionix::test;
@@ -27,6 +30,29 @@ const QByteArray kSource = "<p>text &amp; more</p>\r\n"
                            "%>\r\n"
                            "<script>document.title=\"PWNED\"</script>\r\n"
                            "<img src=x onerror=\"document.title='PWNED'\">\r\n";
+
+// The words "stem1" to "stemN" joined by separator.
+QByteArray words(const char* stem, int count, const char* separator = " ")
+{
+    QByteArray text;
+    for (int i = 1; i <= count; ++i)
+        text += (i > 1 ? QByteArray(separator) : QByteArray()) + stem + QByteArray::number(i);
+    return text;
+}
+
+// Lines too long for the page in HTML, VBScript and JScript, and procedure headers (printed in a
+// proportional font), one of them wrapped too.
+const QByteArray kWrapped = "<p>" + words("word", 40) + "</p>\r\n<% Response.Write \"" + words("vb", 40) +
+                            "\" %>\r\n<script language=\"JScript\" runat=\"server\">\r\nvar s = \"" +
+                            words("js", 40) +
+                            "\";\r\n</script>\r\n"
+                            "<%\r\n"
+                            "Sub DoThing(a, b) ' note\r\n"
+                            "  Response.Write a & b\r\n"
+                            "End Sub\r\n"
+                            "Function F(x): F = x * 2: End Function\r\n"
+                            "Sub Wide(" +
+                            words("p", 60, ", ") + ")\r\nEnd Sub\r\n%>\r\n";
 
 // Lines of text as the export formats show them: control characters as their control pictures,
 // trailing blanks and page separators dropped, lines holding only blanks left out.
@@ -161,6 +187,151 @@ TEST_F(ExportRoundTripTest, PagedHtmlPagesTogetherShowTheListing)
     EXPECT_GE(pages, 2);
     EXPECT_FALSE(QFile::exists(name));
     EXPECT_EQ(lines, expected);
+}
+
+// A line of the page: its runs with text in drawing order, and the left edge of its column.
+struct PageLine
+{
+    std::vector<const TextRun*> runs;
+    double origin = 0;
+};
+
+QString nonBlank(QStringView text)
+{
+    QString kept;
+    for (const QChar c : text)
+        if (!c.isSpace())
+            kept += c;
+    return kept;
+}
+
+// Every format shows a wrapped line as the page does: the continuation mark in the page's column, no
+// text in the gutter but the script indicator, the text after the mark in its column; a procedure header
+// in its proportional font starts in the page's column and the rest of its line follows it. The grid is
+// one character of the gutter's monospace font. Every character of a line shows once, in order.
+TEST_F(ExportRoundTripTest, WrappedLinesAndProcedureHeadersStandWhereThePageHasThem)
+{
+    Options().Columns = 1;
+    file(QStringLiteral("wrapped.asp"), kWrapped);
+    ResetEngineState();
+    CodeProcessor().setHost(&host);
+    run({QStringLiteral("wrapped.asp")});
+    ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+    const Document& document = doc();
+
+    std::vector<PageLine> pageLines;
+    const TextRun* gutter = nullptr;
+    for (const Page& page : document.pages()) {
+        double origin = std::numeric_limits<double>::max();
+        for (const TextRun& run : page.runs)
+            if (run.role == ItemRole::Body)
+                origin = std::min(origin, double(run.x));
+        bool newPage = true;
+        for (const TextRun& run : page.runs) {
+            if (run.role != ItemRole::Body)
+                continue;
+            if (run.lineStart || newPage)
+                pageLines.push_back({{}, origin});
+            newPage = false;
+            if (run.textLength > 0)
+                pageLines.back().runs.push_back(&run);
+            if (!gutter && styleOf(run) == u"Line Numbers" && run.textLength > 0)
+                gutter = &run;
+        }
+    }
+    std::erase_if(pageLines, [&](const PageLine& line) {
+        return std::all_of(line.runs.begin(), line.runs.end(),
+                           [&](const TextRun* run) { return nonBlank(document.textOf(*run)).isEmpty(); });
+    });
+    ASSERT_NE(gutter, nullptr);
+    const QString gridFont = document.fonts()[gutter->font].family;
+    const double cell = gutter->width / gutter->textLength;
+    const auto isMark = [&](const TextRun* run) {
+        return document.textOf(*run) == u"\u00BB" && document.fonts()[run->font].family != gridFont;
+    };
+
+    QBuffer text, html, rtf;
+    for (QBuffer* buffer : {&text, &html, &rtf})
+        buffer->open(QIODevice::WriteOnly);
+    QString error;
+    ASSERT_TRUE(writeText(document, text));
+    ASSERT_TRUE(writeHtml(document, html, HtmlExportOptions{}, &error)) << error.toStdString();
+    ASSERT_TRUE(writeRtf(document, rtf, &error)) << error.toStdString();
+    const struct
+    {
+        const char* name;
+        QStringList lines;
+    } formats[] = {
+        {"text", listingLines(QString::fromUtf8(text.data()))},
+        {"HTML", listingLines(htmlText(QString::fromUtf8(html.data())))},
+        {"RTF", listingLines(readRtf(QString::fromLatin1(rtf.data())).plainText())},
+    };
+
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.name);
+        ASSERT_EQ(format.lines.size(), qsizetype(pageLines.size())) << format.lines.join(u'\n').toStdString();
+        int continuations = 0;
+        int headers = 0;
+        for (size_t i = 0; i < pageLines.size(); ++i) {
+            const QString& line = format.lines[qsizetype(i)];
+            SCOPED_TRACE(line.toStdString());
+            std::vector<const TextRun*> runs = pageLines[i].runs;
+            const auto column = [&](const TextRun* run) {
+                return qsizetype(std::lround((run->x - pageLines[i].origin) / cell));
+            };
+            const auto textFrom = [&](const TextRun* first) {
+                QString rest;
+                for (const TextRun* run : runs)
+                    if (run->x >= first->x)
+                        rest += document.textOf(*run);
+                return rest;
+            };
+            // Left to right by the first character each run shows: the indicator before the gutter's
+            // digits it stands beside.
+            std::stable_sort(runs.begin(), runs.end(), [&](const TextRun* a, const TextRun* b) {
+                const auto shown = [&](const TextRun* run) {
+                    const QStringView t = document.textOf(*run);
+                    qsizetype blanks = 0;
+                    while (blanks < t.size() && t[blanks].isSpace())
+                        ++blanks;
+                    return run->x + blanks * run->width / t.size();
+                };
+                return shown(a) < shown(b);
+            });
+            QString visible;
+            for (const TextRun* run : runs)
+                visible += nonBlank(document.textOf(*run));
+            EXPECT_EQ(nonBlank(line), visible);
+
+            const auto mark = std::find_if(runs.begin(), runs.end(), isMark);
+            if (mark != runs.end()) {
+                ++continuations;
+                QString gutterColumns(column(*mark), u' ');
+                for (const TextRun* run : runs)
+                    if (run != *mark && column(run) == 0 && run->textLength == 1 && !gutterColumns.isEmpty())
+                        gutterColumns[0] = document.textOf(*run)[0]; // the script indicator
+                EXPECT_EQ(line.left(column(*mark)), gutterColumns);
+                EXPECT_EQ(line.mid(column(*mark), 1), QStringLiteral("\u00BB"));
+                ASSERT_NE(mark + 1, runs.end());
+                const TextRun* next = *(mark + 1);
+                EXPECT_EQ(line.mid(column(next), next->textLength), document.textOf(*next));
+            }
+            const auto header = std::find_if(runs.begin(), runs.end(), [&](const TextRun* run) {
+                return !isMark(run) && document.fonts()[run->font].family != gridFont;
+            });
+            if (header != runs.end()) {
+                ++headers;
+                QString rest = textFrom(*header);
+                while (rest.endsWith(u' '))
+                    rest.chop(1);
+                EXPECT_EQ(line.mid(column(*header)), rest);
+            }
+        }
+        // The HTML, VBScript, JScript and the last procedure header's lines wrap; that header's
+        // continuation lines are in its font too.
+        EXPECT_GE(continuations, 4);
+        EXPECT_GE(headers, 4);
+    }
 }
 
 TEST_F(ExportRoundTripTest, PdfTextIsTheListing)

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QImage>
+#include <functional>
 
 using namespace folionix;
 
@@ -89,6 +90,120 @@ TEST_F(FlowLayoutTest, RunDrawnOverAnotherTakesItsPlace)
     EXPECT_EQ(flowOf(surface.document()), QStringLiteral("[page 1]#1V00#02  <% x"));
     EXPECT_EQ(surfacetest::plainText(surface.document()).split(u'\n').value(1),
               QStringLiteral("V00#02  <% x"));
+}
+
+// Draws listing lines as the engine does, positions in characters of the listing font.
+class ListingPen
+{
+public:
+    ListingPen(PrintSurface& surface, double charWidth)
+        : m_surface(surface), m_char(charWidth), m_left(surface.CurrentX())
+    {}
+
+    void gutter(int number) { m_surface.AddText(QStringLiteral(" %1  ").arg(number, 5, 10, QChar(u'0'))); }
+    void code(const QString& text) { m_surface.AddText(text); }
+    // A procedure header: bold Times, a proportional font.
+    void header(const QString& text)
+    {
+        const PrintSurface::FontState saved = m_surface.SaveFont();
+        m_surface.setFontName(QStringLiteral("Times New Roman"));
+        m_surface.setFontBold(true);
+        m_surface.AddText(text);
+        m_surface.RestoreFont(saved);
+    }
+    // The script indicator over the gutter's first blank; the pen stays where it was.
+    void indicator(const QString& letter)
+    {
+        const double x = m_surface.CurrentX();
+        m_surface.setCurrentX(m_left);
+        m_surface.AddText(letter);
+        m_surface.setCurrentX(x);
+    }
+    // A continuation line: no gutter, the mark (Times 8 pt) where the gutter ends, the text two
+    // characters further on.
+    void continuation()
+    {
+        m_surface.AddParagraph(QString());
+        m_surface.setCurrentX(m_left + 8 * m_char);
+        header(QStringLiteral("\u00BB"));
+        m_surface.setCurrentX(m_left + 10 * m_char);
+    }
+    void skip(int characters) { m_surface.setCurrentX(m_surface.CurrentX() + characters * m_char); }
+    void to(int column) { m_surface.setCurrentX(m_left + column * m_char); }
+
+private:
+    PrintSurface& m_surface;
+    double m_char;
+    double m_left;
+};
+
+// Wrapped lines and proportional runs stand where the page has them on the grid of the listing font,
+// in the flow (HTML, RTF) and the plain text alike.
+TEST_F(FlowLayoutTest, WrappedLinesAndProportionalRunsStayInTheirPageColumns)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ListingPen&)> draw;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"script line wrapped: the mark where the gutter ends, the indicator drawn after the text",
+         [](ListingPen& pen) {
+             pen.gutter(4);
+             pen.indicator(QStringLiteral("V"));
+             pen.code(QStringLiteral("<% x = \"one two"));
+             pen.continuation();
+             pen.code(QStringLiteral("three\" %>"));
+             pen.indicator(QStringLiteral("V"));
+         },
+         {QStringLiteral("V00004  <% x = \"one two"), QStringLiteral("V       \u00BB three\" %>")}},
+        {"HTML line wrapped: the blank before the word stays after the mark",
+         [](ListingPen& pen) {
+             pen.gutter(3);
+             pen.code(QStringLiteral("<P>This is"));
+             pen.continuation();
+             pen.code(QStringLiteral(" a paragraph</P>"));
+         },
+         {QStringLiteral(" 00003  <P>This is"), QStringLiteral("        \u00BB  a paragraph</P>")}},
+        {"procedure header: the code after it follows it, a gap on the page stays a blank",
+         [](ListingPen& pen) {
+             pen.gutter(9);
+             pen.indicator(QStringLiteral("V"));
+             pen.header(QStringLiteral("Sub DoThing(a, b)"));
+             pen.code(QStringLiteral(" ' note"));
+             pen.skip(3);
+             pen.code(QStringLiteral("x"));
+         },
+         {QStringLiteral("V00009  Sub DoThing(a, b) ' note x")}},
+        {"procedure header with room after it: the next run keeps its own column",
+         [](ListingPen& pen) {
+             pen.gutter(10);
+             pen.header(QStringLiteral("Function F(x)"));
+             pen.to(40);
+             pen.code(QStringLiteral("' far"));
+         },
+         {QStringLiteral(" 00010  Function F(x)") + QString(40 - 21, u' ') + QStringLiteral("' far")}},
+        {"procedure header wrapped",
+         [](ListingPen& pen) {
+             pen.gutter(11);
+             pen.header(QStringLiteral("Sub Long(a,"));
+             pen.continuation();
+             pen.header(QStringLiteral("b)"));
+         },
+         {QStringLiteral(" 00011  Sub Long(a,"), QStringLiteral("        \u00BB b)")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintSurface listing;
+        surfacetest::useListingFont(listing);
+        listing.StartDoc();
+        ListingPen pen(listing, Char);
+        c.draw(pen);
+        listing.EndDoc();
+        EXPECT_EQ(flowOf(listing.document()), QStringLiteral("[page 1]#1") + c.lines.join(u'|'));
+        EXPECT_EQ(surfacetest::plainText(listing.document()).split(u'\n').mid(0, c.lines.size()), c.lines);
+    }
 }
 
 TEST_F(FlowLayoutTest, ColumnsPagesPicturesAndRtfPiecesInOrder)
