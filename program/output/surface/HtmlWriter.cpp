@@ -144,10 +144,21 @@ class StyleClasses
 public:
     explicit StyleClasses(const Document& document) : m_document(document)
     {
+        const int gridFont = listingGrid(document).font;
+        bool otherFonts = false;
         for (const Page& page : document.pages())
             for (const TextRun& run : page.runs)
-                if (run.role == ItemRole::Body && run.textLength > 0)
+                if (run.role == ItemRole::Body && run.textLength > 0) {
                     of(run);
+                    otherFonts = otherFonts || run.font != gridFont;
+                }
+        // The blanks before a run in another font are set in the grid's, as wide as the page's gap.
+        if (gridFont >= 0 && otherFonts) {
+            TextRun blank;
+            blank.font = uint16_t(gridFont);
+            m_blankClass = of(blank);
+            m_gridFont = gridFont;
+        }
     }
 
     int of(const TextRun& run)
@@ -171,6 +182,8 @@ public:
 
     size_t size() const { return m_classes.size(); }
     const QByteArray& name(int index) const { return m_classes[size_t(index)].name; }
+    // The class for the blanks before a run in a font other than the grid's; -1 when there is none.
+    int blankClassBefore(const TextRun& run) const { return run.font != m_gridFont ? m_blankClass : -1; }
 
     // The rule of one class: font family with a generic fallback, size, weight, slant, underline and
     // colour.
@@ -240,6 +253,8 @@ private:
     std::vector<QString> m_generic;
     quint64 m_lastKey = ~quint64(0);
     int m_lastClass = -1;
+    int m_blankClass = -1;
+    int m_gridFont = -1;
 };
 
 // The pictures as base64 PNG, encoded once however often they are placed.
@@ -332,18 +347,14 @@ public:
 
     void text(const TextRun& run, QStringView text, int leadingSpaces) override
     {
-        const int cls = m_classes.of(run);
-        if (cls != m_openClass) {
-            closeSpan();
-            writePendingBreaks();
-            m_out->appendLiteral("<span class=\"");
-            appendLatin1(*m_out, m_classes.name(cls));
-            m_out->appendLiteral("\">");
-            m_openClass = cls;
+        const int blankClass = m_classes.blankClassBefore(run);
+        if (leadingSpaces > 0 && blankClass >= 0) {
+            openSpan(blankClass);
+            writeBlanks(leadingSpaces);
+            leadingSpaces = 0;
         }
-        writePendingBreaks();
-        for (int i = 0; i < leadingSpaces; ++i)
-            m_out->append(' ');
+        openSpan(m_classes.of(run));
+        writeBlanks(leadingSpaces);
         appendEscaped(*m_out, text);
     }
 
@@ -365,6 +376,25 @@ public:
     }
 
 private:
+    void openSpan(int cls)
+    {
+        if (cls != m_openClass) {
+            closeSpan();
+            writePendingBreaks();
+            m_out->appendLiteral("<span class=\"");
+            appendLatin1(*m_out, m_classes.name(cls));
+            m_out->appendLiteral("\">");
+            m_openClass = cls;
+        }
+        writePendingBreaks();
+    }
+
+    void writeBlanks(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_out->append(' ');
+    }
+
     void writePendingBreaks()
     {
         // The parser drops a line end right after <pre>: a column that starts with a blank line needs
@@ -663,8 +693,11 @@ private:
         m_used.assign(m_classes.size(), false);
         if (size_t(index) < m_document.pages().size())
             for (const TextRun& run : m_document.pages()[size_t(index)].runs)
-                if (run.role == ItemRole::Body && run.textLength > 0)
+                if (run.role == ItemRole::Body && run.textLength > 0) {
                     m_used[size_t(m_classes.of(run))] = true;
+                    if (const int blanks = m_classes.blankClassBefore(run); blanks >= 0)
+                        m_used[size_t(blanks)] = true;
+                }
     }
 
     void finishPage(int index)

@@ -53,6 +53,7 @@ private:
 
     void collectTables()
     {
+        m_gridFont = listingGrid(m_document).font;
         const std::vector<FontKey>& fonts = m_document.fonts();
         QHash<QString, int> families;
         m_fontFormats.reserve(fonts.size());
@@ -233,11 +234,24 @@ private:
     {
         closePiece();
         m_open = Open::Text;
-        setFormat(run);
-        static constexpr char Blanks[] = "                                ";
-        for (int left = leadingSpaces; left > 0; left -= 32)
-            m_out.append(Blanks, std::min(left, 32));
+        // Blanks before a run in another font are set in the grid's, as wide as the page's gap.
+        if (leadingSpaces > 0 && m_gridFont >= 0 && run.font != m_gridFont) {
+            CharFormat blank = m_fontFormats[size_t(m_gridFont)];
+            blank.underline = false;
+            setFormat(blank, run.color);
+            writeBlanks(leadingSpaces);
+            leadingSpaces = 0;
+        }
+        setFormat(m_fontFormats[run.font], run.color);
+        writeBlanks(leadingSpaces);
         writeEscaped(text);
+    }
+
+    void writeBlanks(int count)
+    {
+        static constexpr char Blanks[] = "                                ";
+        for (int left = count; left > 0; left -= 32)
+            m_out.append(Blanks, std::min(left, 32));
     }
 
     void picture(const PlacedPicture& placed, const QImage& image) override
@@ -341,14 +355,13 @@ private:
 
     // Formatting
 
-    void setFormat(const TextRun& run)
+    void setFormat(const CharFormat& font, WinColor runColor)
     {
-        const CharFormat& font = m_fontFormats[run.font];
         int color = m_lastColorIndex;
-        if (!m_haveLastColor || run.color != m_lastColor) {
-            const auto it = m_colorIndex.find(run.color);
+        if (!m_haveLastColor || runColor != m_lastColor) {
+            const auto it = m_colorIndex.find(runColor);
             color = it != m_colorIndex.end() ? it->second : 0;
-            m_lastColor = run.color;
+            m_lastColor = runColor;
             m_lastColorIndex = color;
             m_haveLastColor = true;
         }
@@ -474,6 +487,7 @@ private:
     OutputBuffer m_out;
     std::vector<const FontKey*> m_families; // the font table: first font of each family
     std::vector<CharFormat> m_fontFormats;  // per document font
+    int m_gridFont = -1;                    // the listing grid's font (see listingGrid)
     std::vector<WinColor> m_colors;         // the colour table after the automatic entry
     std::unordered_map<WinColor, int> m_colorIndex;
     std::unordered_map<uint32_t, QByteArray> m_pictureHex;

@@ -1,3 +1,4 @@
+#include "RtfReader.h"
 #include "SurfaceTestSupport.h"
 #include "TestSupport.h"
 #include "WinColor.h"
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -179,6 +181,77 @@ TEST(TextDump, ARunInsideWrittenCharactersOverwritesThem)
     surface.AddParagraph(QStringLiteral("x = 1"));
     surface.EndDoc();
     EXPECT_EQ(surfacetest::plainText(surface.document()), QStringLiteral("* 12 Dim x\n  13 x = 1\n"));
+}
+
+// The flow formats set the blanks before a run in a proportional font in the listing's font, so that a
+// word processor or a browser shows the run where the page has it, not where blanks of its own narrower
+// font would leave it.
+TEST(FlowWriters, BlanksBeforeAProportionalRunAreInTheListingFont)
+{
+    PrintSurface surface;
+    surfacetest::useListingFont(surface);
+    surface.StartDoc();
+    const double left = surface.CurrentX();
+    surface.AddText(QStringLiteral("Dim x"));
+    surface.setCurrentX(left + 12 * 96);
+    surface.setFontName(QStringLiteral("Times New Roman"));
+    surface.setFontBold(true);
+    surface.AddText(QStringLiteral("Sub"));
+    surface.EndDoc();
+    const folionix::Document& document = surface.document();
+
+    // Each format read back as its text and the font ("family size") of every character.
+    struct Shown
+    {
+        QString text;
+        QStringList fonts;
+    };
+    const auto rtf = [&] {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QString error;
+        EXPECT_TRUE(folionix::writeRtf(document, buffer, &error)) << error.toStdString();
+        Shown shown;
+        for (const folionix::RtfParagraph& paragraph :
+             folionix::readRtf(QString::fromLatin1(buffer.data())).paragraphs)
+            for (const folionix::RtfSpan& span : paragraph.spans) {
+                shown.text += span.text;
+                for (qsizetype i = 0; i < span.text.size(); ++i)
+                    shown.fonts << span.format.fontName + u' ' + QString::number(span.format.pointSize);
+            }
+        return shown;
+    };
+    const auto html = [&] {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QString error;
+        EXPECT_TRUE(folionix::writeHtml(document, buffer, {}, &error)) << error.toStdString();
+        const QString page = QString::fromUtf8(buffer.data());
+        static const QRegularExpression span(QStringLiteral("<span class=\"([^\"]+)\">([^<]*)</span>"));
+        Shown shown;
+        for (const QRegularExpressionMatch& m : span.globalMatch(page)) {
+            const QRegularExpression rule(
+                QStringLiteral("\\.%1\\{font-family:\"([^\"]+)\"[^;]*;font-size:([0-9.]+)pt")
+                    .arg(m.captured(1)));
+            const QRegularExpressionMatch font = rule.match(page);
+            shown.text += m.captured(2);
+            for (qsizetype i = 0; i < m.captured(2).size(); ++i)
+                shown.fonts << font.captured(1) + u' ' + font.captured(2);
+        }
+        return shown;
+    };
+    const struct
+    {
+        const char* name;
+        Shown shown;
+    } formats[] = {{"RTF", rtf()}, {"HTML", html()}};
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.name);
+        ASSERT_EQ(format.shown.text, QStringLiteral("Dim x       Sub"));
+        for (qsizetype i = 5; i < 12; ++i)
+            EXPECT_EQ(format.shown.fonts[i], QStringLiteral("Courier New 8")) << i;
+        EXPECT_EQ(format.shown.fonts[12], QStringLiteral("Times New Roman 8"));
+    }
 }
 
 TEST(AtomicWrite, FailureLeavesNoFileAndKeepsAnExistingOne)
