@@ -113,6 +113,7 @@ private:
     void printPreformattedBreaks(qsizetype count);
     void printWordByWord(const QString& token, const QString& tokenClass, bool procedureHeader);
     void printLabelAndIndent(TokenList& tokens, QString& text);
+    qsizetype printHtmlCommentInCode(const TokenList& tokens, qsizetype i, bool connections);
     void drawJScriptDelimiterBox(const QString& token);
 
     EngineHost* m_host = nullptr;

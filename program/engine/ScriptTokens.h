@@ -34,7 +34,7 @@ inline void takeCommentOpenerLine(SourceBuffer& buffer, qsizetype n, const QStri
 }
 
 // An HTML comment inside the code runs to its "-->" (or the end of the buffer) and follows the tokens
-// already collected: "<!--", "", its text, "-->".
+// already collected: "<!--", "", its text, "-->" (empty when the buffer ends first).
 inline void takeHtmlComment(SourceBuffer& buffer, qsizetype n, TokenList& tokens)
 {
     buffer.consume(n);
@@ -44,10 +44,12 @@ inline void takeHtmlComment(SourceBuffer& buffer, qsizetype n, TokenList& tokens
     if (end >= 0) {
         tokens.append(buffer.take(end).toString());
         buffer.consume(3);
+        tokens.append(QStringLiteral("-->"));
     } else {
+        // Unterminated: no "-->" the file does not have.
         tokens.append(buffer.take(buffer.size()).toString());
+        tokens.append(QString());
     }
-    tokens.append(QStringLiteral("-->"));
 }
 
 } // namespace folionix::scripttokens

@@ -165,7 +165,11 @@ void clsCodeProcessor::OutputVBScriptStatement(const TokenList& givenTokens, con
                 OutputLineNumber();
                 break;
             }
-            if (first == u'\'') {
+            if (t == u"<!--") {
+                i = printHtmlCommentInCode(tokens, i, connections);
+                if (i < tokens.size() && tokens.at(i) == kCR)
+                    --i; // the line's end is handled as any other
+            } else if (first == u'\'') {
                 printWordByWord(t, tokenclass::Comments, procedureHeader);
             } else if (first == u'"') {
                 printWordByWord(t, tokenclass::Strings, procedureHeader);
@@ -205,6 +209,32 @@ void clsCodeProcessor::OutputVBScriptStatement(const TokenList& givenTokens, con
         if (isProcedureEnd(text))
             DrawConnectionsInstance().UnstackAll();
     });
+}
+
+// An HTML comment inside VBScript code, from its "<!--" at index i: its text keeps its lines, each
+// line end a numbered line of its own; returns the index of its "-->" (or of what ends it).
+qsizetype clsCodeProcessor::printHtmlCommentInCode(const TokenList& tokens, qsizetype i, bool connections)
+{
+    SetFonts(tokenclass::Comments);
+    DrawText(tokens.at(i));
+    for (++i; i < tokens.size() && tokens.at(i) != u"-->" && tokens.at(i) != kCR && !g_bCancelled; ++i) {
+        const auto pieces = QStringView(tokens.at(i)).split(u'\r');
+        for (qsizetype p = 0; p < pieces.size(); ++p) {
+            if (p > 0) {
+                if (connections)
+                    DrawConnectionsInstance().DrawConnections();
+                OutputLineNumber();
+                IndentVBScript();
+            }
+            SetFonts(tokenclass::Comments);
+            DrawText(pieces[p].toString());
+        }
+    }
+    if (i < tokens.size() && tokens.at(i) == u"-->") {
+        SetFonts(tokenclass::Comments);
+        DrawText(tokens.at(i));
+    }
+    return i;
 }
 
 void clsCodeProcessor::printLabelAndIndent(TokenList& tokens, QString& text)
