@@ -288,8 +288,14 @@ struct PrintSurface::Impl
             return;
         ensureDocument();
         const double lineHeight = fontMetrics().lineHeight();
-        if (!events.breaking() && flow.needsBreak(lineHeight, textArea().bottom))
+        if (!events.breaking() && flow.needsBreak(lineHeight, textArea().bottom)) {
+            // A fresh line that moves on to the next column or page keeps the place in the line its
+            // first run was given (a continuation mark right of the gutter stays there).
+            const double offset = flow.lineHasRun() ? 0 : flow.x() - columnLeft();
             newColumn();
+            if (offset > 0 && !flow.lineHasRun())
+                flow.setX(columnLeft() + offset);
+        }
         // A handler may have changed the font during the break.
         const FontMetrics& metrics = fontMetrics();
         TextRun run;

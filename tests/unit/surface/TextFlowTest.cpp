@@ -131,6 +131,34 @@ TEST_F(TextFlowTest, ColumnsFillBeforeThePageBreaks)
     EXPECT_EQ(first[size_t(linesPerColumn)].column, 2);
 }
 
+// A line placed right of the column's edge (a continuation mark beside the gutter) that no longer
+// fits keeps its place in the line on the next column or page.
+TEST_F(TextFlowTest, AFreshLineMovingOnKeepsItsPlaceInTheLine)
+{
+    const struct
+    {
+        int columns;
+        int page;
+        double left;
+    } cases[] = {{1, 1, 1440}, {2, 0, 6300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        surface.setColumns(c.columns);
+        surface.StartDoc();
+        addLines(linesPerColumn);
+        surface.setCurrentX(surface.CurrentX() + 500);
+        surface.AddText(QStringLiteral("\u00BB"));
+        surface.AddText(QStringLiteral("rest"));
+        const std::vector<TextRun> runs = bodyRuns(surface.document(), c.page);
+        ASSERT_GE(runs.size(), 2u);
+        const TextRun& mark = runs[runs.size() - 2];
+        EXPECT_EQ(mark.y, 1440);
+        EXPECT_EQ(mark.x, c.left + 500);
+        EXPECT_EQ(runs.back().x, mark.x + mark.width);
+        surface.EndDoc();
+    }
+}
+
 TEST_F(TextFlowTest, ExplicitNewColumnAndNewPageRaiseTheirEvents)
 {
     surface.setColumns(2);
