@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 
 #include <unistd.h>
@@ -55,8 +56,46 @@ std::optional<Bom> findBom(QByteArrayView bytes)
 // ---------------------------------------------------------------------------------------------
 // UTF-8 validation: one pass, eight ASCII bytes at a time where it can.
 
-bool isValidUtf8(QByteArrayView bytes)
+// Length of the valid sequence that starts with the non-ASCII byte at p, or 0 when it is not one.
+// The first trail byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+qsizetype utf8SequenceLength(const uchar* p, const uchar* end)
 {
+    const uchar lead = *p;
+    int trail = 0;
+    uchar lo = 0x80;
+    uchar hi = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        trail = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        trail = 2;
+        lo = lead == 0xE0 ? 0xA0 : 0x80;
+        hi = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        trail = 3;
+        lo = lead == 0xF0 ? 0x90 : 0x80;
+        hi = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (end - p <= trail || p[1] < lo || p[1] > hi)
+        return 0;
+    for (int i = 2; i <= trail; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+    }
+    return trail + 1;
+}
+
+struct Utf8Count
+{
+    qsizetype sequences = 0; // valid multi-byte sequences
+    qsizetype strays = 0;    // bytes that start no valid sequence
+};
+
+// Stops counting strays at the first one when stopAtStray is set: then it is a plain validity test.
+Utf8Count countUtf8(QByteArrayView bytes, bool stopAtStray)
+{
+    Utf8Count count;
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const auto* const end = p + bytes.size();
     while (p < end) {
@@ -68,37 +107,31 @@ bool isValidUtf8(QByteArrayView bytes)
                 continue;
             }
         }
-        const uchar lead = *p;
-        if (lead < 0x80) {
+        if (*p < 0x80) {
             ++p;
             continue;
         }
-        // The first trail byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
-        int trail = 0;
-        uchar lo = 0x80;
-        uchar hi = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            trail = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            trail = 2;
-            lo = lead == 0xE0 ? 0xA0 : 0x80;
-            hi = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            trail = 3;
-            lo = lead == 0xF0 ? 0x90 : 0x80;
-            hi = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
+        if (const qsizetype length = utf8SequenceLength(p, end)) {
+            ++count.sequences;
+            p += length;
+            continue;
         }
-        if (end - p <= trail || p[1] < lo || p[1] > hi)
-            return false;
-        for (int i = 2; i <= trail; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-        }
-        p += trail + 1;
+        ++count.strays;
+        if (stopAtStray)
+            break;
+        ++p;
     }
-    return true;
+    return count;
+}
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    return countUtf8(bytes, true).strays == 0;
+}
+
+bool hasNonAscii(QByteArrayView bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uchar>(c) >= 0x80; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -195,6 +228,7 @@ constexpr std::array<bool, 256> kWestern = makeWesternTable();
 
 struct HighByteStats
 {
+    qsizetype high = 0;     // bytes 0x80-0xFF
     qsizetype letters = 0;  // bytes 0xA0-0xFF, where single-byte code pages put their letters
     bool c1Bytes = false;   // bytes 0x80-0x9F: control codes in every ISO-8859 part, so never ISO text
     bool allWestern = true; // every byte >= 0x80 is in kWestern
@@ -207,6 +241,7 @@ HighByteStats highByteStats(QByteArrayView bytes)
         const auto b = static_cast<uchar>(c);
         if (b < 0x80)
             continue;
+        ++stats.high;
         if (b < 0xA0)
             stats.c1Bytes = true;
         else
@@ -225,12 +260,14 @@ bool isOneOf(const QByteArray& name, std::initializer_list<const char*> names)
     return false;
 }
 
+// A single-byte code page guessed from fewer non-ASCII bytes than this is a guess, not an answer.
+constexpr qsizetype kEnoughLetters = 64;
+
 // uchardet judges single-byte pages from letter statistics, which a handful of accented letters or
 // smart quotes cannot support: "Café" comes back as ISO-8859-2, curly quotes as windows-1258 or
 // ISO-8859-7. Our legacy Western pages are windows-1252, so a thin, Western-looking sample goes there.
 bool isWeakSingleByteGuess(const QByteArray& detected, const HighByteStats& stats)
 {
-    constexpr qsizetype kEnoughLetters = 64;
     if (!stats.allWestern)
         return false;
     const bool latinScript =
@@ -243,13 +280,30 @@ bool isWeakSingleByteGuess(const QByteArray& detected, const HighByteStats& stat
     return detected.startsWith("ISO-8859-") && stats.c1Bytes;
 }
 
+struct DetectorAnswer
+{
+    QString name;
+    // No answer, or a single-byte code page guessed from a handful of bytes: short GBK text comes
+    // back as windows-1252, windows-1256 or IBM852 and decodes without a single error.
+    bool thin = false;
+};
+
+bool isMultiByteAnswer(const QString& name)
+{
+    return name.startsWith(QLatin1String("UTF-")) || name.startsWith(QLatin1String("ISO-2022-")) ||
+           name == QLatin1String("GB18030") || name == QLatin1String("Big5") ||
+           name == QLatin1String("Shift_JIS") || name == QLatin1String("windows-949") ||
+           name == QLatin1String("EUC-JP") || name == QLatin1String("EUC-TW") ||
+           name == QLatin1String("HZ-GB-2312");
+}
+
 // Maps uchardet's answer to a name QStringDecoder accepts, choosing supersets where one exists.
-QString legacyEncodingName(QByteArrayView bytes)
+DetectorAnswer detectorAnswer(QByteArrayView bytes)
 {
     const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(
         uchardet_new(), &uchardet_delete);
     if (!detector)
-        return kWindows1252;
+        return {kWindows1252, true};
     // uchardet takes a size_t length, so huge inputs go in slices.
     constexpr qsizetype kSlice = qsizetype(1) << 30;
     for (qsizetype at = 0; at < bytes.size(); at += kSlice) {
@@ -261,43 +315,645 @@ QString legacyEncodingName(QByteArrayView bytes)
     const char* charset = uchardet_get_charset(detector.get());
     const QByteArray detected = QByteArray(charset ? charset : "").toUpper();
 
-    // ASCII cannot be right for bytes that failed UTF-8 validation; windows-1252 is the superset of
-    // ISO-8859-1 and what Western pages really used.
-    if (detected.isEmpty() || detected == "ASCII" || detected == "ISO-8859-1")
-        return kWindows1252;
-    if (isOneOf(detected, {"GB18030", "GB2312", "GBK", "EUC-CN"}))
-        return QStringLiteral("GB18030");
-    if (isOneOf(detected, {"UHC", "EUC-KR", "CP949"}))
-        return QStringLiteral("windows-949");
-    if (detected == "TIS-620")
-        return QStringLiteral("windows-874");
-    if (detected == "BIG5")
-        return QStringLiteral("Big5");
-    if (detected == "SHIFT_JIS")
-        return QStringLiteral("Shift_JIS");
-    if (isWeakSingleByteGuess(detected, highByteStats(bytes)))
-        return kWindows1252;
-    if (detected.startsWith("WINDOWS-"))
-        return QStringLiteral("windows-") + QString::fromLatin1(detected.sliced(8));
-    return QString::fromLatin1(detected);
+    // ASCII cannot be right for bytes that failed UTF-8 validation: that is no answer at all.
+    if (detected.isEmpty() || detected == "ASCII")
+        return {kWindows1252, true};
+    const HighByteStats stats = highByteStats(bytes);
+    QString name;
+    if (detected == "ISO-8859-1") {
+        // windows-1252 is the superset of ISO-8859-1 and what Western pages really used.
+        name = kWindows1252;
+    } else if (isOneOf(detected, {"GB18030", "GB2312", "GBK", "EUC-CN"})) {
+        name = QStringLiteral("GB18030");
+    } else if (isOneOf(detected, {"UHC", "EUC-KR", "CP949"})) {
+        name = QStringLiteral("windows-949");
+    } else if (detected == "TIS-620") {
+        name = QStringLiteral("windows-874");
+    } else if (detected == "BIG5") {
+        name = QStringLiteral("Big5");
+    } else if (detected == "SHIFT_JIS") {
+        name = QStringLiteral("Shift_JIS");
+    } else if (isWeakSingleByteGuess(detected, stats)) {
+        name = kWindows1252;
+    } else if (detected.startsWith("WINDOWS-")) {
+        name = QStringLiteral("windows-") + QString::fromLatin1(detected.sliced(8));
+    } else {
+        name = QString::fromLatin1(detected);
+    }
+    return {name, !isMultiByteAnswer(name) && stats.high < kEnoughLetters};
 }
 
-QString detectAndDecode(QByteArrayView bytes, QString* usedName)
+// ---------------------------------------------------------------------------------------------
+// Clean decoding: a candidate encoding is only taken when it reads every byte.
+
+struct Decoding
+{
+    QString text;
+    QString encoding;
+};
+
+// nullopt when no decoder has the name or the bytes hold a sequence it cannot read (an unfinished
+// one at the end included). Decodes in slices so that a wrong candidate for a large file stops early.
+std::optional<Decoding> decodeClean(QByteArrayView bytes, const QString& name)
+{
+    if (isWindows1252Name(name))
+        return Decoding{decodeWindows1252(bytes), kWindows1252};
+    const QByteArray latin = name.toLatin1();
+    if (const auto builtin = QStringConverter::encodingForName(latin.constData())) {
+        if (*builtin == QStringConverter::Utf8 && isValidUtf8(bytes))
+            return Decoding{decodeBuiltin(bytes, *builtin, Flag::ConvertInitialBom), QStringLiteral("UTF-8")};
+        if (*builtin == QStringConverter::Latin1)
+            return Decoding{decodeBuiltin(bytes, *builtin, Flag::Default), QStringLiteral("ISO-8859-1")};
+        // UTF-16 and UTF-32 are only read after their byte order mark or zero bytes were seen.
+        return std::nullopt;
+    }
+    QStringDecoder decoder(latin.constData());
+    if (!decoder.isValid())
+        return std::nullopt;
+    QString text;
+    text.reserve(bytes.size());
+    constexpr qsizetype kSlice = qsizetype(1) << 16;
+    for (qsizetype at = 0; at < bytes.size(); at += kSlice) {
+        text += decoder.decode(bytes.sliced(at, std::min(kSlice, bytes.size() - at)));
+        if (decoder.hasError())
+            return std::nullopt;
+    }
+    // A sequence left open at the end comes out when a line feed follows it.
+    const QByteArrayView lineFeed("\n", 1);
+    const QString tail = decoder.decode(lineFeed);
+    if (tail != QString(QStringDecoder(latin.constData()).decode(lineFeed)) || decoder.hasError())
+        return std::nullopt;
+    return Decoding{std::move(text), name};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Declarations in the page: <%@ CodePage=936 %>, Response.CodePage = 936, Response.Charset = "gb2312",
+// <meta charset=...>, <meta http-equiv=... content="...; charset=...">, CSS @charset "...";
+
+// What a declared charset name meant in practice: pages saved on Windows under "gb2312" hold GBK,
+// "euc-kr" pages hold windows-949 and "iso-8859-1" pages windows-1252, so the superset reads them.
+struct CharsetAlias
+{
+    const char* name;
+    const char* encoding;
+};
+constexpr CharsetAlias kCharsetAliases[] = {
+    {"gb2312", "GB18030"},
+    {"gbk", "GB18030"},
+    {"gb18030", "GB18030"},
+    {"gb_2312-80", "GB18030"},
+    {"gb_2312", "GB18030"},
+    {"x-gbk", "GB18030"},
+    {"cp936", "GB18030"},
+    {"ms936", "GB18030"},
+    {"windows-936", "GB18030"},
+    {"euc-cn", "GB18030"},
+    {"x-euc-cn", "GB18030"},
+    {"csgb2312", "GB18030"},
+    {"chinese", "GB18030"},
+    {"iso-ir-58", "GB18030"},
+    {"csiso58gb231280", "GB18030"},
+    {"big5", "Big5"},
+    {"big-5", "Big5"},
+    {"big-five", "Big5"},
+    {"bigfive", "Big5"},
+    {"cn-big5", "Big5"},
+    {"csbig5", "Big5"},
+    {"x-x-big5", "Big5"},
+    {"x-big5", "Big5"},
+    {"cp950", "Big5"},
+    {"ms950", "Big5"},
+    {"windows-950", "Big5"},
+    {"shift_jis", "Shift_JIS"},
+    {"shift-jis", "Shift_JIS"},
+    {"sjis", "Shift_JIS"},
+    {"x-sjis", "Shift_JIS"},
+    {"ms_kanji", "Shift_JIS"},
+    {"csshiftjis", "Shift_JIS"},
+    {"windows-31j", "Shift_JIS"},
+    {"cp932", "Shift_JIS"},
+    {"ms932", "Shift_JIS"},
+    {"x-ms-cp932", "Shift_JIS"},
+    {"euc-kr", "windows-949"},
+    {"cseuckr", "windows-949"},
+    {"ks_c_5601-1987", "windows-949"},
+    {"ks_c_5601", "windows-949"},
+    {"ksc5601", "windows-949"},
+    {"ksc_5601", "windows-949"},
+    {"iso-ir-149", "windows-949"},
+    {"korean", "windows-949"},
+    {"cp949", "windows-949"},
+    {"ms949", "windows-949"},
+    {"windows-949", "windows-949"},
+    {"uhc", "windows-949"},
+    {"windows-874", "windows-874"},
+    {"tis-620", "windows-874"},
+    {"iso-8859-11", "windows-874"},
+    {"dos-874", "windows-874"},
+    {"cp874", "windows-874"},
+    {"windows-1252", "windows-1252"},
+    {"cp1252", "windows-1252"},
+    {"x-cp1252", "windows-1252"},
+    {"iso-8859-1", "windows-1252"},
+    {"iso8859-1", "windows-1252"},
+    {"iso_8859-1", "windows-1252"},
+    {"latin1", "windows-1252"},
+    {"l1", "windows-1252"},
+    {"cp819", "windows-1252"},
+    {"ibm819", "windows-1252"},
+    {"us-ascii", "windows-1252"},
+    {"ascii", "windows-1252"},
+    {"utf-8", "UTF-8"},
+    {"utf8", "UTF-8"},
+    {"unicode-1-1-utf-8", "UTF-8"},
+};
+
+// Windows code page numbers as <%@ CodePage %> and Response.CodePage give them.
+struct CodePageName
+{
+    int number;
+    const char* charset;
+};
+constexpr CodePageName kCodePages[] = {
+    {437, "IBM437"},        {720, "ibm-720"},       {737, "ibm-737"},          {775, "IBM775"},
+    {850, "IBM850"},        {852, "IBM852"},        {855, "IBM855"},           {857, "IBM857"},
+    {858, "IBM00858"},      {860, "IBM860"},        {861, "IBM861"},           {862, "IBM862"},
+    {863, "IBM863"},        {864, "IBM864"},        {865, "IBM865"},           {866, "IBM866"},
+    {869, "IBM869"},        {874, "windows-874"},   {932, "shift_jis"},        {936, "gbk"},
+    {949, "windows-949"},   {950, "big5"},          {1200, "UTF-16LE"},        {1201, "UTF-16BE"},
+    {1250, "windows-1250"}, {1251, "windows-1251"}, {1252, "windows-1252"},    {1253, "windows-1253"},
+    {1254, "windows-1254"}, {1255, "windows-1255"}, {1256, "windows-1256"},    {1257, "windows-1257"},
+    {1258, "windows-1258"}, {10000, "macintosh"},   {10007, "x-mac-cyrillic"}, {20127, "us-ascii"},
+    {20866, "KOI8-R"},      {20932, "EUC-JP"},      {20936, "gb2312"},         {21866, "KOI8-U"},
+    {28591, "iso-8859-1"},  {28592, "ISO-8859-2"},  {28593, "ISO-8859-3"},     {28594, "ISO-8859-4"},
+    {28595, "ISO-8859-5"},  {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},     {28598, "ISO-8859-8"},
+    {28599, "ISO-8859-9"},  {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},    {38598, "ISO-8859-8"},
+    {50220, "ISO-2022-JP"}, {50221, "ISO-2022-JP"}, {50222, "ISO-2022-JP"},    {51932, "EUC-JP"},
+    {51936, "gb2312"},      {51949, "euc-kr"},      {54936, "gb18030"},        {65001, "utf-8"},
+};
+
+// The declaration itself was read as ASCII, so an encoding that reads ASCII otherwise (UTF-16,
+// EBCDIC, UTF-7) cannot be the one the file is in.
+bool readsAsciiAsAscii(const QByteArray& name)
+{
+    QByteArray probe("\t\r\n");
+    for (char c = 0x20; c < 0x7F; ++c)
+        probe += c;
+    QStringDecoder decoder(name.constData(), Flag::Stateless);
+    if (!decoder.isValid())
+        return false;
+    const QString text = decoder.decode(probe);
+    return text == QLatin1String(probe) && !decoder.hasError();
+}
+
+// The decoder for a declared charset name; nullopt when none fits.
+std::optional<QString> encodingForCharset(QByteArrayView declared)
+{
+    const QByteArray name = declared.toByteArray().toLower();
+    for (const CharsetAlias& alias : kCharsetAliases) {
+        if (name == alias.name)
+            return QString::fromLatin1(alias.encoding);
+    }
+    if (QStringConverter::encodingForName(name.constData()) || !readsAsciiAsAscii(name))
+        return std::nullopt;
+    // Report ICU's own name where it has one, so the same page always reports the same encoding.
+    const QStringDecoder decoder(name.constData());
+    const char* standard = decoder.name();
+    return QString::fromLatin1(standard && *standard ? QByteArray(standard) : name);
+}
+
+std::optional<QString> encodingForCodePage(QByteArrayView digits)
+{
+    bool ok = false;
+    const int number = digits.toByteArray().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    for (const CodePageName& page : kCodePages) {
+        if (page.number == number)
+            return encodingForCharset(page.charset);
+    }
+    return std::nullopt;
+}
+
+bool isAsciiSpace(uchar c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+bool isWordByte(uchar c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether the lower-case ASCII word starts at the position, letter case aside.
+bool wordAt(QByteArrayView bytes, qsizetype at, std::string_view word)
+{
+    if (at < 0 || bytes.size() - at < qsizetype(word.size()))
+        return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const auto c = static_cast<uchar>(bytes[at + qsizetype(i)]);
+        if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != static_cast<uchar>(word[i]))
+            return false;
+    }
+    return true;
+}
+
+// Leading spaces are skipped only so far, which keeps every look at a declaration bounded.
+constexpr qsizetype kMaxSpaces = 64;
+
+qsizetype skipSpaces(QByteArrayView bytes, qsizetype at)
+{
+    const qsizetype limit = std::min(bytes.size(), at + kMaxSpaces);
+    while (at < limit && isAsciiSpace(static_cast<uchar>(bytes[at])))
+        ++at;
+    return at;
+}
+
+// A charset name or code page number at the position, up to 40 characters.
+QByteArrayView nameAt(QByteArrayView bytes, qsizetype at)
+{
+    constexpr qsizetype kMaxName = 40;
+    qsizetype end = at;
+    while (end < bytes.size() && end - at <= kMaxName) {
+        const auto c = static_cast<uchar>(bytes[end]);
+        if (!isWordByte(c) && c != '-' && c != '.' && c != ':')
+            break;
+        ++end;
+    }
+    return end == at || end - at > kMaxName ? QByteArrayView() : bytes.sliced(at, end - at);
+}
+
+// The value after a keyword: "= value", or "(value)" for a call; quotes are optional.
+QByteArrayView assignedValue(QByteArrayView bytes, qsizetype at, bool callAllowed)
+{
+    at = skipSpaces(bytes, at);
+    if (at >= bytes.size() || !(bytes[at] == '=' || (callAllowed && bytes[at] == '(')))
+        return {};
+    at = skipSpaces(bytes, at + 1);
+    if (at < bytes.size() && (bytes[at] == '"' || bytes[at] == '\''))
+        ++at;
+    return nameAt(bytes, at);
+}
+
+// CSS: @charset "name";
+QByteArrayView quotedValue(QByteArrayView bytes, qsizetype at)
+{
+    at = skipSpaces(bytes, at);
+    if (at >= bytes.size() || !(bytes[at] == '"' || bytes[at] == '\''))
+        return {};
+    return nameAt(bytes, at + 1);
+}
+
+// Whether the keyword at the position is a property of the named object: "Response.CodePage".
+bool isPropertyOf(QByteArrayView bytes, qsizetype keyword, std::string_view object)
+{
+    const qsizetype dot = keyword - 1;
+    const qsizetype start = dot - qsizetype(object.size());
+    return dot >= 0 && bytes[dot] == '.' && wordAt(bytes, start, object) &&
+           (start == 0 || !isWordByte(static_cast<uchar>(bytes[start - 1])));
+}
+
+struct Declaration
+{
+    int rank; // 0 the ASP directive, 1 a Response or Session property, 2 markup and CSS
+    QByteArrayView value;
+    bool codePage; // a Windows code page number rather than a charset name
+};
+
+// One pass over the bytes read as ASCII. The directive is how the server itself reads the page, so
+// it ranks first; a property set in script next; <meta> and @charset, which tell the browser, last.
+std::vector<Declaration> findDeclarations(QByteArrayView bytes)
+{
+    constexpr size_t kMaxDeclarations = 64;
+    std::vector<Declaration> found;
+    // The last "<" and ">" and the last "<%" and "%>" seen, to tell whether a keyword sits inside a
+    // <meta> tag or a <%@ %> directive without looking back.
+    qsizetype tagOpen = -1;
+    qsizetype tagClose = -1;
+    qsizetype scriptOpen = -1;
+    qsizetype scriptClose = -1;
+    const auto byteAt = [&](qsizetype i) { return static_cast<uchar>(bytes[i]); };
+    for (qsizetype i = 0; i < bytes.size() && found.size() < kMaxDeclarations; ++i) {
+        const uchar c = byteAt(i);
+        if (c == '<') {
+            tagOpen = i;
+            if (i + 1 < bytes.size() && bytes[i + 1] == '%')
+                scriptOpen = i;
+            continue;
+        }
+        if (c == '>') {
+            tagClose = i;
+            if (i > 0 && bytes[i - 1] == '%')
+                scriptClose = i;
+            continue;
+        }
+        if ((c | 0x20) != 'c' || (i > 0 && isWordByte(byteAt(i - 1))))
+            continue;
+        if (wordAt(bytes, i, "codepage")) {
+            const qsizetype after = i + 8;
+            if (isPropertyOf(bytes, i, "response") || isPropertyOf(bytes, i, "session")) {
+                found.push_back({1, assignedValue(bytes, after, false), true});
+            } else if (scriptOpen > scriptClose) {
+                const qsizetype at = skipSpaces(bytes, scriptOpen + 2);
+                if (at < i && bytes[at] == '@')
+                    found.push_back({0, assignedValue(bytes, after, false), true});
+            }
+        } else if (wordAt(bytes, i, "charset")) {
+            const qsizetype after = i + 7;
+            if (i > 0 && bytes[i - 1] == '@') {
+                found.push_back({2, quotedValue(bytes, after), false});
+            } else if (isPropertyOf(bytes, i, "response")) {
+                found.push_back({1, assignedValue(bytes, after, true), false});
+            } else if (tagOpen > tagClose && wordAt(bytes, tagOpen + 1, "meta") && tagOpen + 5 < i &&
+                       (isAsciiSpace(byteAt(tagOpen + 5)) || bytes[tagOpen + 5] == '/')) {
+                found.push_back({2, assignedValue(bytes, after, false), false});
+            }
+        }
+        if (!found.empty() && found.back().value.isEmpty())
+            found.pop_back();
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Declaration& a, const Declaration& b) { return a.rank < b.rank; });
+    return found;
+}
+
+// The encodings the page declares, best first, each once; names no decoder knows are left out.
+std::vector<QString> declaredEncodings(QByteArrayView bytes, size_t limit)
+{
+    std::vector<QString> names;
+    for (const Declaration& declaration : findDeclarations(bytes)) {
+        const auto name = declaration.codePage ? encodingForCodePage(declaration.value)
+                                               : encodingForCharset(declaration.value);
+        if (name && std::find(names.begin(), names.end(), *name) == names.end())
+            names.push_back(*name);
+        if (names.size() == limit)
+            break;
+    }
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------
+// UTF-16 without a byte order mark, and files with a few stray bytes
+
+// Markup and Latin text in UTF-16 put a zero in every other byte: the odd ones in little-endian, the
+// even ones in big-endian. Text in an 8-bit code page has hardly any zero bytes, so zeros on most of
+// one side and almost none on the other decide; lone surrogates rule it out again.
+std::optional<Decoding> decodeUtf16ByZeros(QByteArrayView bytes)
+{
+    if (bytes.size() < 4 || bytes.size() % 2 != 0)
+        return std::nullopt;
+    std::array<qsizetype, 2> zeros = {0, 0};
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        zeros[size_t(i & 1)] += bytes[i] == 0 ? 1 : 0;
+    const qsizetype units = bytes.size() / 2;
+    const auto mostly = [&](qsizetype count) { return count * 2 > units; };
+    const auto hardly = [&](qsizetype count) { return count * 16 <= units; };
+    bool littleEndian = false;
+    if (mostly(zeros[1]) && hardly(zeros[0]))
+        littleEndian = true;
+    else if (!(mostly(zeros[0]) && hardly(zeros[1])))
+        return std::nullopt;
+
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    bool wantLow = false;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        const auto unit = littleEndian ? char16_t(p[i] | p[i + 1] << 8) : char16_t(p[i] << 8 | p[i + 1]);
+        const bool high = QChar::isHighSurrogate(unit);
+        const bool low = QChar::isLowSurrogate(unit);
+        if (low != wantLow)
+            return std::nullopt;
+        wantLow = high;
+    }
+    if (wantLow)
+        return std::nullopt;
+    const auto encoding = littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+    return Decoding{decodeBuiltin(bytes, encoding, Flag::ConvertInitialBom),
+                    QString::fromLatin1(littleEndian ? "UTF-16LE" : "UTF-16BE")};
+}
+
+// A few stray bytes in a file that is otherwise plainly in the encoding, as a paragraph pasted from
+// another page or a file cut short leaves them: then only the strays become U+FFFD rather than the
+// whole file turning into windows-1252. Text in another code page breaks at most of its non-ASCII
+// characters, GBK taken for UTF-8 for one, and never gets this far.
+std::optional<Decoding> decodeNearlyClean(QByteArrayView bytes, const QString& name)
+{
+    constexpr qsizetype kMinCharacters = 8;
+    constexpr qsizetype kCharactersPerStray = 16;
+    const auto fewStrays = [](qsizetype good, qsizetype strays) {
+        return good >= kMinCharacters && strays * kCharactersPerStray <= good;
+    };
+    if (name == QLatin1String("UTF-8")) {
+        const Utf8Count count = countUtf8(bytes, false);
+        if (!fewStrays(count.sequences, count.strays))
+            return std::nullopt;
+        return Decoding{decodeBuiltin(bytes, QStringConverter::Utf8, Flag::ConvertInitialBom), name};
+    }
+    // UTF-16 and UTF-32 are only read after their byte order mark or zero bytes were seen.
+    if (QStringConverter::encodingForName(name.toLatin1().constData()))
+        return std::nullopt;
+    QString usedName;
+    auto text = decodeNamed(bytes, name, &usedName, true);
+    if (!text)
+        return std::nullopt;
+    // ICU puts U+FFFD for a sequence it cannot read and U+001A for a byte its table leaves out.
+    qsizetype good = 0;
+    qsizetype strays = 0;
+    for (const QChar c : std::as_const(*text)) {
+        if (c.unicode() == 0xFFFD || c.unicode() == 0x1A)
+            ++strays;
+        else if (c.unicode() >= 0x80)
+            ++good;
+    }
+    if (!fewStrays(good, strays))
+        return std::nullopt;
+    return Decoding{std::move(*text), usedName};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Chinese, Japanese and Korean double-byte code pages taken without the file's own word for it
+
+bool isCjkDoubleByte(const QString& name)
+{
+    static const QStringList names = {
+        QStringLiteral("GB18030"),  QStringLiteral("GBK"),         QStringLiteral("GB2312"),
+        QStringLiteral("Big5"),     QStringLiteral("Big5-HKSCS"),  QStringLiteral("Shift_JIS"),
+        QStringLiteral("EUC-JP"),   QStringLiteral("windows-949"), QStringLiteral("EUC-KR"),
+        QStringLiteral("KSC_5601"), QStringLiteral("EUC-TW"),
+    };
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+// Characters CJK text is made of: ideographs, kana, hangul, CJK and fullwidth punctuation, and the
+// symbols the double-byte sets carry in their first rows. Private use characters are where these
+// code pages put bytes they do not assign, and halfwidth katakana is what Latin-1 letters turn into
+// in Shift_JIS, so neither counts.
+bool isCjkTextCharacter(char16_t c)
+{
+    return (c >= 0x3000 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+           (c >= 0xFF01 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x2010 && c <= 0x203B) ||
+           (c >= 0x2100 && c <= 0x21FF) || (c >= 0x2460 && c <= 0x26FF) || c == 0x00A4 || c == 0x00A7 ||
+           c == 0x00A8 || c == 0x00B0 || c == 0x00B1 || c == 0x00B7 || c == 0x00D7 || c == 0x00F7;
+}
+
+// These code pages read nearly any pair of high bytes, one another's text and a German "Größe" (F6 DF)
+// included, but everyday text keeps to a few rows: GB2312's symbols and first level (lead bytes A1-A9
+// and B0-D7), Big5's symbols and frequent characters (A1-C6), Shift_JIS's kana and first-level kanji
+// (81-9F). Nine in ten characters must come from there.
+bool mostlyCommonRows(QByteArrayView bytes, const QString& encoding)
+{
+    enum class Rows
+    {
+        Gb2312,
+        Big5,
+        ShiftJis
+    };
+    Rows rows;
+    if (encoding == QLatin1String("GB18030"))
+        rows = Rows::Gb2312;
+    else if (encoding == QLatin1String("Big5"))
+        rows = Rows::Big5;
+    else if (encoding == QLatin1String("Shift_JIS"))
+        rows = Rows::ShiftJis;
+    else
+        return true;
+    qsizetype inside = 0;
+    qsizetype outside = 0;
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size;) {
+        const uchar lead = p[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // Single bytes: halfwidth katakana in Shift_JIS, and the bytes no set uses as a lead.
+        if (lead == 0x80 || lead == 0xFF || i + 1 == size ||
+            (rows == Rows::ShiftJis && lead >= 0xA1 && lead <= 0xDF)) {
+            ++outside;
+            ++i;
+            continue;
+        }
+        const uchar trail = p[i + 1];
+        if (rows == Rows::Gb2312 && trail >= 0x30 && trail <= 0x39) {
+            ++outside; // a four-byte GB18030 sequence
+            i += 4;
+            continue;
+        }
+        bool common = false;
+        switch (rows) {
+        case Rows::Gb2312:
+            common = ((lead >= 0xA1 && lead <= 0xA9) || (lead >= 0xB0 && lead <= 0xD7)) && trail >= 0xA1;
+            break;
+        case Rows::Big5:
+            common = lead >= 0xA1 && lead <= 0xC6;
+            break;
+        case Rows::ShiftJis:
+            common = lead <= 0x9F;
+            break;
+        }
+        ++(common ? inside : outside);
+        i += 2;
+    }
+    return inside > 0 && outside * 10 <= inside + outside;
+}
+
+// Whether text read with a CJK double-byte code page looks like CJK text rather than other bytes
+// that happened to pair up: nine in ten of its non-ASCII characters must be CJK.
+bool looksLikeCjk(QByteArrayView bytes, const Decoding& decoding)
+{
+    qsizetype cjk = 0;
+    qsizetype other = 0;
+    for (const QChar c : decoding.text) {
+        if (c.unicode() < 0x80)
+            continue;
+        if (isCjkTextCharacter(c.unicode()))
+            ++cjk;
+        else
+            ++other;
+    }
+    return cjk > 0 && other * 10 <= cjk + other && mostlyCommonRows(bytes, decoding.encoding);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The order of decisions
+
+struct Decided
+{
+    QString text;
+    QString encoding;
+    // Decided by the file's own bytes, so the folder may count it. UTF-16 and UTF-32 are left out:
+    // they say nothing about how a neighbour's 8-bit bytes read. Pure ASCII says nothing either.
+    bool evidence = false;
+};
+
+Decided decided(Decoding&& decoding, bool evidence)
+{
+    return {std::move(decoding.text), std::move(decoding.encoding), evidence};
+}
+
+// At most this many declared or remembered encodings are tried: each costs a pass over the bytes.
+constexpr size_t kMaxCandidates = 4;
+
+Decided detect(QByteArrayView bytes, const QStringList& folderEncodings)
 {
     if (const auto bom = findBom(bytes)) {
-        *usedName = QString::fromLatin1(bom->name);
         // The mark is gone, so a second U+FEFF right after it is text and must stay.
-        return decodeBuiltin(bytes.sliced(bom->mark.size()), bom->encoding, Flag::ConvertInitialBom);
+        return {decodeBuiltin(bytes.sliced(bom->mark.size()), bom->encoding, Flag::ConvertInitialBom),
+                QString::fromLatin1(bom->name), bom->encoding == QStringConverter::Utf8};
     }
+    // The page's own declaration, when it reads the bytes: a page that says UTF-8 but is not falls
+    // through to the next tests rather than turning into U+FFFD.
+    const std::vector<QString> declared = declaredEncodings(bytes, kMaxCandidates);
+    for (const QString& name : declared) {
+        if (auto decoding = decodeClean(bytes, name))
+            return decided(std::move(*decoding), true);
+    }
+    // Before the UTF-8 test, because ASCII text in UTF-16 is valid UTF-8 as well.
+    if (auto decoding = decodeUtf16ByZeros(bytes))
+        return decided(std::move(*decoding), false);
     if (isValidUtf8(bytes)) {
-        *usedName = QStringLiteral("UTF-8");
-        return decodeBuiltin(bytes, QStringConverter::Utf8, Flag::ConvertInitialBom);
+        return {decodeBuiltin(bytes, QStringConverter::Utf8, Flag::ConvertInitialBom),
+                QStringLiteral("UTF-8"), hasNonAscii(bytes)};
     }
-    const QString legacy = legacyEncodingName(bytes);
-    if (auto text = decodeNamed(bytes, legacy, usedName, true))
-        return *text;
-    *usedName = kWindows1252;
-    return decodeWindows1252(bytes);
+    const DetectorAnswer answer = detectorAnswer(bytes);
+    if (!answer.thin) {
+        if (auto decoding = decodeClean(bytes, answer.name))
+            return decided(std::move(*decoding), true);
+    }
+    // Nothing of the file's own reads it cleanly; the declaration or a sure answer may still fit all
+    // but a few bytes.
+    for (const QString& name : declared) {
+        if (auto decoding = decodeNearlyClean(bytes, name))
+            return decided(std::move(*decoding), false);
+    }
+    if (!answer.thin) {
+        if (auto decoding = decodeNearlyClean(bytes, answer.name))
+            return decided(std::move(*decoding), false);
+    }
+    // What most files of the folder were read as. A double-byte code page must also give CJK text,
+    // or a Western page with two accented letters in a row would turn Chinese in a Chinese folder.
+    for (qsizetype i = 0; i < folderEncodings.size() && size_t(i) < kMaxCandidates; ++i) {
+        auto decoding = decodeClean(bytes, folderEncodings.at(i));
+        if (decoding && (!isCjkDoubleByte(decoding->encoding) || looksLikeCjk(bytes, *decoding)))
+            return decided(std::move(*decoding), false);
+    }
+    // The detector was sure, yet its answer does not read the bytes: short GBK text that it took for
+    // UTF-8 does this. Double-byte text is the likely cause, so those code pages are tried, GB18030
+    // first as the commonest; each must give CJK text.
+    if (!answer.thin) {
+        for (const char* name : {"GB18030", "Big5", "Shift_JIS"}) {
+            auto decoding = decodeClean(bytes, QString::fromLatin1(name));
+            if (decoding && looksLikeCjk(bytes, *decoding))
+                return decided(std::move(*decoding), false);
+        }
+    }
+    // A thin guess still beats windows-1252 when it reads the bytes: a short Russian page stays Russian.
+    if (answer.thin) {
+        if (auto decoding = decodeClean(bytes, answer.name))
+            return decided(std::move(*decoding), false);
+    }
+    return {decodeWindows1252(bytes), kWindows1252, false};
 }
 
 // Reading needs the bytes plus up to two bytes of text per byte; refuse up front what the machine
@@ -343,28 +999,54 @@ bool isAuto(const QString& encoding)
 }
 
 // nullopt only when the requested encoding has no decoder.
-std::optional<QString> decode(QByteArrayView bytes, const QString& encoding, QString* usedName)
+std::optional<Decided> decode(QByteArrayView bytes, const QString& encoding,
+                              const QStringList& folderEncodings)
 {
     const QString requested = encoding.trimmed();
     if (isAuto(requested))
-        return detectAndDecode(bytes, usedName);
-    return decodeNamed(bytes, requested, usedName, false);
+        return detect(bytes, folderEncodings);
+    QString usedName;
+    auto text = decodeNamed(bytes, requested, &usedName, false);
+    if (!text)
+        return std::nullopt;
+    return Decided{std::move(*text), usedName, false};
 }
 
 } // namespace
 
 QString decodeSource(const QByteArray& bytes, const QString& encoding, QString* usedEncoding, QString* error)
 {
-    QString usedName;
-    std::optional<QString> text = decode(bytes, encoding, &usedName);
+    std::optional<Decided> result = decode(bytes, encoding, {});
     if (usedEncoding)
-        *usedEncoding = usedName;
+        *usedEncoding = result ? result->encoding : QString();
     if (error)
-        *error = text ? QString() : QStringLiteral("Unknown encoding \"%1\".").arg(encoding.trimmed());
-    return text ? std::move(*text) : QString();
+        *error = result ? QString() : QStringLiteral("Unknown encoding \"%1\".").arg(encoding.trimmed());
+    return result ? std::move(result->text) : QString();
 }
 
-SourceText readSourceFile(const QString& path, const QString& encoding)
+void FolderEncodings::record(const QString& folder, const QString& encoding)
+{
+    std::vector<Tally>& tallies = m_folders[folder];
+    const auto it = std::find_if(tallies.begin(), tallies.end(),
+                                 [&](const Tally& tally) { return tally.encoding == encoding; });
+    if (it != tallies.end())
+        ++it->files;
+    else
+        tallies.push_back({encoding, 1});
+}
+
+QStringList FolderEncodings::ranked(const QString& folder) const
+{
+    std::vector<Tally> tallies = m_folders.value(folder);
+    std::stable_sort(tallies.begin(), tallies.end(),
+                     [](const Tally& a, const Tally& b) { return a.files > b.files; });
+    QStringList names;
+    for (const Tally& tally : tallies)
+        names += tally.encoding;
+    return names;
+}
+
+SourceText readSourceFile(const QString& path, const QString& encoding, FolderEncodings* memory)
 {
     SourceText result;
     const QString shown = QDir::toNativeSeparators(path);
@@ -397,10 +1079,14 @@ SourceText readSourceFile(const QString& path, const QString& encoding)
         if (!bytes)
             return fail(file.errorString());
         result.bytes = bytes->size();
-        auto text = decode(*bytes, encoding, &result.encoding);
-        if (!text)
+        const QString folder = memory ? info.absolutePath() : QString();
+        auto decoded = decode(*bytes, encoding, memory ? memory->ranked(folder) : QStringList());
+        if (!decoded)
             return fail(QStringLiteral("the encoding \"%1\" is not known").arg(encoding.trimmed()));
-        result.text = std::move(*text);
+        if (memory && decoded->evidence)
+            memory->record(folder, decoded->encoding);
+        result.encoding = std::move(decoded->encoding);
+        result.text = std::move(decoded->text);
     } catch (const std::bad_alloc&) {
         result.text.clear();
         return fail(tooLarge.arg(result.bytes));

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace folionix {
 
@@ -16,11 +20,41 @@ struct SourceText
     QString error; // when !ok: names the file and the reason
 };
 
-// Reads the whole file and decodes it. encoding "auto" (or empty) detects the code page; any other
-// name overrides detection, and a name no decoder knows fails with an error. Missing files, folders,
-// devices and unreadable files fail with a message naming the path; content never fails: binary
-// bytes decode to something, invalid sequences become U+FFFD, NUL bytes stay U+0000.
-SourceText readSourceFile(const QString& path, const QString& encoding);
+// What the files of each folder were decoded as during one run. A page whose bytes prove little (a few
+// Chinese words in an include file) is then read like the pages around it. Only files that carried
+// evidence of their own are counted: a byte order mark, a declaration, non-ASCII UTF-8 or a
+// confident detection. One run owns it; it is not shared between threads.
+class FolderEncodings
+{
+public:
+    // Forgets every folder; a run calls it when it starts.
+    void reset() { m_folders.clear(); }
+    // Counts one more file of the folder as decoded with the encoding.
+    void record(const QString& folder, const QString& encoding);
+    // The folder's encodings, most files first; ties in the order they were first seen.
+    QStringList ranked(const QString& folder) const;
+
+private:
+    struct Tally
+    {
+        QString encoding;
+        int files = 0;
+    };
+    QHash<QString, std::vector<Tally>> m_folders;
+};
+
+// Reads the whole file and decodes it. encoding "auto" (or empty) decides by, in turn: a byte order
+// mark; the page's own declaration (<%@ CodePage %>, Response.CodePage/Charset, <meta> charset, CSS
+// @charset) when it reads every byte; UTF-16 by its zero bytes; valid UTF-8; the detector's answer
+// when it reads every byte and rests on enough text; the declaration or the detector's answer when
+// all but a few stray bytes read; the encoding most files of the same folder were read as (when
+// memory is given); GB18030, Big5 or Shift_JIS when the detector's answer failed and they give CJK
+// text; the detector's guess from little text; windows-1252 last. Any other encoding name overrides
+// all of this, and a name no decoder knows fails with an error. Missing files, folders, devices and
+// unreadable files fail with a message naming the path; content never fails: binary bytes decode to
+// something, NUL bytes stay U+0000, and invalid sequences become U+FFFD only under a byte order mark,
+// an override, or as the few strays of an otherwise clean reading.
+SourceText readSourceFile(const QString& path, const QString& encoding, FolderEncodings* memory = nullptr);
 
 // Decodes bytes as readSourceFile does. Returns an empty string and sets *error (when given) only for
 // an unknown encoding name; *usedEncoding receives the name of the encoding used.

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 using folionix::decodeSource;
+using folionix::FolderEncodings;
 using folionix::readSourceFile;
 using folionix::SourceText;
 
@@ -111,6 +113,41 @@ QByteArray westernPage(const QByteArray& phrase)
     return aspPage({"Order form", "Products", "Contact us", phrase, "Please enter your name.", "(c) 2001"});
 }
 
+// A short page whose only non-ASCII text is a font name and a few words: too little for the detector
+// to judge, as in the include files of a Chinese site. head goes first, where declarations stand.
+QByteArray shortPage(const QByteArray& head, const QByteArray& font, const QByteArray& words)
+{
+    return head + "<html>\r\n<head><title>Admin</title></head>\r\n<body>\r\n<font face=\"" + font + "\">" +
+           words + "</font>\r\n</body>\r\n</html>\r\n";
+}
+
+const QByteArray kSongtiGbk = "\xCB\xCE\xCC\xE5";                        // 宋体
+const QByteArray kRetryGbk = "\xC7\xEB\xD6\xD8\xD0\xC2\xCA\xE4\xC8\xEB"; // 请重新输入
+const QByteArray kDeleteGbk = "\xC9\xBE\xB3\xFD"; // 删除: its first two bytes are valid UTF-8
+
+QByteArray gbkPage(const QByteArray& head)
+{
+    return shortPage(head, kSongtiGbk, kRetryGbk);
+}
+
+QString gbkPageText(const QByteArray& head)
+{
+    return QString::fromUtf8(shortPage(head, "宋体", "请重新输入"));
+}
+
+// Text of the Basic Multilingual Plane as UTF-16 without a byte order mark.
+QByteArray utf16Bytes(const QString& text, bool littleEndian)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char low = char(c.unicode() & 0xFF);
+        const char high = char(c.unicode() >> 8);
+        bytes += littleEndian ? QByteArray{&low, 1} + QByteArray{&high, 1}
+                              : QByteArray{&high, 1} + QByteArray{&low, 1};
+    }
+    return bytes;
+}
+
 struct DecodeCase
 {
     const char* name;
@@ -198,6 +235,73 @@ std::vector<DecodeCase> decodeCases()
          QString::fromUtf8(westernPage(czechUtf8))},
         {"Windows1251RussianStaysRussian", westernPage(russian1251), "auto", "windows-1251",
          QString::fromUtf8(westernPage(russianUtf8))},
+        // The page's own declaration decides short GBK text that detection reads as windows-1252.
+        {"DirectiveCodePage", gbkPage("<%@ CodePage=936 %>\r\n"), "auto", "GB18030",
+         gbkPageText("<%@ CodePage=936 %>\r\n")},
+        {"DirectiveLanguageAndQuotedCodePage", gbkPage("<%@ Language=\"VBScript\" CodePage=\"936\" %>\r\n"),
+         "auto", "GB18030", gbkPageText("<%@ Language=\"VBScript\" CodePage=\"936\" %>\r\n")},
+        {"DirectiveAnyCaseAnyOrder", gbkPage("<%@codepage = '936' LANGUAGE=VBScript%>\r\n"), "auto",
+         "GB18030", gbkPageText("<%@codepage = '936' LANGUAGE=VBScript%>\r\n")},
+        {"ResponseCodePage", gbkPage("<%\r\nResponse.CodePage = 936\r\n%>\r\n"), "auto", "GB18030",
+         gbkPageText("<%\r\nResponse.CodePage = 936\r\n%>\r\n")},
+        {"ResponseCharset", gbkPage("<% Response.Charset = \"gb2312\" %>\r\n"), "auto", "GB18030",
+         gbkPageText("<% Response.Charset = \"gb2312\" %>\r\n")},
+        {"MetaCharset", gbkPage("<meta charset=gb2312>\r\n"), "auto", "GB18030",
+         gbkPageText("<meta charset=gb2312>\r\n")},
+        {"MetaHttpEquiv",
+         gbkPage("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=GB2312\">\r\n"), "auto",
+         "GB18030",
+         gbkPageText("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=GB2312\">\r\n")},
+        {"CssCharset", "@charset \"GBK\";\r\nbody { font-family: \"" + kSongtiGbk + "\"; }\r\n", "auto",
+         "GB18030", utf8("@charset \"GBK\";\r\nbody { font-family: \"宋体\"; }\r\n")},
+        {"DirectiveBig5", shortPage("<%@ CodePage=950 %>\r\n", "Arial", kTraditionalBig5.at(2)), "auto",
+         "Big5", QString::fromUtf8(shortPage("<%@ CodePage=950 %>\r\n", "Arial", kTraditionalUtf8.at(2)))},
+        {"MetaShiftJis",
+         shortPage("<meta charset=\"Shift_JIS\">\r\n", "Arial", "\x89\xEF\x8E\xD0\x8A\x54\x97\x76"), "auto",
+         "Shift_JIS", QString::fromUtf8(shortPage("<meta charset=\"Shift_JIS\">\r\n", "Arial", "会社概要"))},
+        // What the server is told outranks what the browser is told, wherever each stands; Big5 would
+        // read these bytes too.
+        {"DirectiveOutranksMeta", gbkPage("<%@ CodePage=936 %>\r\n<meta charset=big5>\r\n"), "auto",
+         "GB18030", gbkPageText("<%@ CodePage=936 %>\r\n<meta charset=big5>\r\n")},
+        {"ResponseOutranksEarlierMeta", gbkPage("<meta charset=big5>\r\n<% Response.CodePage = 936 %>\r\n"),
+         "auto", "GB18030", gbkPageText("<meta charset=big5>\r\n<% Response.CodePage = 936 %>\r\n")},
+        // A name no decoder knows is passed over for the next declaration, or for detection.
+        {"UnknownCharsetThenKnown", gbkPage("<meta charset=\"x-klingon\">\r\n<meta charset=\"gbk\">\r\n"),
+         "auto", "GB18030", gbkPageText("<meta charset=\"x-klingon\">\r\n<meta charset=\"gbk\">\r\n")},
+        {"UnknownCharsetAlone", westernPage("<meta charset=\"x-klingon\">Caf\xE9"), "auto", "windows-1252",
+         QString::fromUtf8(westernPage("<meta charset=\"x-klingon\">Café"))},
+        // A declaration the bytes do not bear out is passed over: UTF-8 over GBK, GBK over Western text,
+        // UTF-16 written in 8-bit text.
+        {"Utf8DeclaredOnGbk", shortPage("<meta charset=\"utf-8\">\r\n", "Arial", kDeleteGbk), "auto",
+         "GB18030", QString::fromUtf8(shortPage("<meta charset=\"utf-8\">\r\n", "Arial", "删除"))},
+        {"GbkDeclaredOnWesternText", westernPage("<meta charset=gb2312>Caf\xE9 M\xFCller"), "auto",
+         "windows-1252", QString::fromUtf8(westernPage("<meta charset=gb2312>Café Müller"))},
+        {"Utf16DeclaredIn8BitText", westernPage("<% Response.CodePage = 1200 %>Caf\xE9"), "auto",
+         "windows-1252", QString::fromUtf8(westernPage("<% Response.CodePage = 1200 %>Café"))},
+        // Only a declaration counts: a script variable or the words in text are not one.
+        {"CharsetInTextIsNoDeclaration", gbkPage("<% CodePage = 936 %>\r\n<p>Use charset=gb2312.</p>\r\n"),
+         "auto", "windows-1252",
+         QString::fromUtf8(
+             shortPage("<% CodePage = 936 %>\r\n<p>Use charset=gb2312.</p>\r\n", "ËÎÌå", "ÇëÖØÐÂÊäÈë"))},
+        {"BomOutranksDeclaration", "\xEF\xBB\xBF<meta charset=gb2312>\xE5\xAE\x8B", "auto", "UTF-8",
+         utf8("<meta charset=gb2312>宋")},
+        // GBK that detection takes for UTF-8 is not printed as U+FFFD.
+        {"GbkTakenForUtf8", shortPage("", "Arial", kDeleteGbk), "auto", "GB18030",
+         QString::fromUtf8(shortPage("", "Arial", "删除"))},
+        // A few stray bytes in an otherwise plain file cost only themselves.
+        {"Utf8WithStrayByte", aspPage(kSimplifiedUtf8) + "Caf\xE9", "auto", "UTF-8",
+         QString::fromUtf8(aspPage(kSimplifiedUtf8)) + u16(u"Caf\uFFFD")},
+        {"GbkCutShort", aspPage(kSimplifiedGbk) + "\xC4", "auto", "GB18030",
+         QString::fromUtf8(aspPage(kSimplifiedUtf8)) + u16(u"\uFFFD")},
+        // UTF-16 without a byte order mark, by its zero bytes; ASCII in UTF-16 is valid UTF-8 as well.
+        {"Utf16LEWithoutBom", utf16Bytes(u16(u"<% x = 1 %>\r\n<p>Caf\u00E9 \u4E2D</p>"), true), "auto",
+         "UTF-16LE", u16(u"<% x = 1 %>\r\n<p>Caf\u00E9 \u4E2D</p>")},
+        {"Utf16LEAsciiWithoutBom", utf16Bytes(QStringLiteral("<% Response.Write \"x\" %>\r\n"), true), "auto",
+         "UTF-16LE", QStringLiteral("<% Response.Write \"x\" %>\r\n")},
+        {"Utf16BEWithoutBom", utf16Bytes(u16(u"<p>\u00C4rger</p>\r\n"), false), "auto", "UTF-16BE",
+         u16(u"<p>\u00C4rger</p>\r\n")},
+        {"OverrideOutranksDeclaration", gbkPage("<%@ CodePage=936 %>\r\n"), "windows-1252", "windows-1252",
+         QString::fromUtf8(shortPage("<%@ CodePage=936 %>\r\n", "ËÎÌå", "ÇëÖØÐÂÊäÈë"))},
         // An explicit encoding wins over detection, whatever the bytes look like.
         {"OverrideWindows1252OnUtf8", "Caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D", "windows-1252", "windows-1252",
          u16(u"Caf\u00C3\u00A9 \u00E2\u20AC\u0153q\u00E2\u20AC\u009D")},
@@ -350,6 +454,137 @@ TEST(SourceReader, DecodeSourceReportsUnknownEncoding)
     // The out parameters are optional.
     EXPECT_TRUE(decodeSource("abc", QStringLiteral("no-such-code-page"), nullptr, nullptr).isEmpty());
     EXPECT_EQ(decodeSource("abc", QString(), nullptr, nullptr), QStringLiteral("abc"));
+}
+
+TEST(FolderEncodings, RanksByFilesThenByFirstSeen)
+{
+    FolderEncodings memory;
+    EXPECT_TRUE(memory.ranked(QStringLiteral("/site")).isEmpty());
+    memory.record(QStringLiteral("/site"), QStringLiteral("GB18030"));
+    memory.record(QStringLiteral("/site"), QStringLiteral("Big5"));
+    memory.record(QStringLiteral("/site"), QStringLiteral("Big5"));
+    memory.record(QStringLiteral("/other"), QStringLiteral("windows-1252"));
+    EXPECT_EQ(memory.ranked(QStringLiteral("/site")), QStringList({"Big5", "GB18030"}));
+    memory.record(QStringLiteral("/site"), QStringLiteral("GB18030"));
+    EXPECT_EQ(memory.ranked(QStringLiteral("/site")), QStringList({"GB18030", "Big5"}));
+    EXPECT_EQ(memory.ranked(QStringLiteral("/other")), QStringList({"windows-1252"}));
+    memory.reset();
+    EXPECT_TRUE(memory.ranked(QStringLiteral("/site")).isEmpty());
+    EXPECT_TRUE(memory.ranked(QStringLiteral("/other")).isEmpty());
+}
+
+// Files read in turn with one memory, as a run reads them; each is checked as it is read.
+struct FolderFile
+{
+    const char* path; // folder/name under the run's root
+    QByteArray bytes;
+    QString expectedEncoding;
+    QString expectedText;
+};
+
+struct FolderCase
+{
+    const char* name;
+    std::vector<FolderFile> files;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<FolderCase> folderCases()
+{
+    const QByteArray declaredGbk = gbkPage("<%@ CodePage=936 %>\r\n");
+    const QString declaredGbkText = gbkPageText("<%@ CodePage=936 %>\r\n");
+    const QByteArray declaredBig5 = shortPage("<%@ CodePage=950 %>\r\n", "Arial", kTraditionalBig5.at(2));
+    const QString declaredBig5Text =
+        QString::fromUtf8(shortPage("<%@ CodePage=950 %>\r\n", "Arial", kTraditionalUtf8.at(2)));
+    // Reads cleanly as GBK and as Big5: the folder must decide.
+    const QByteArray ambiguous = shortPage("", "Arial", "\xA4\xA4\xA4\xE5");
+    const QString ambiguousAsGbk = QString::fromUtf8(shortPage("", "Arial", "いゅ"));
+    const QString ambiguousAsBig5 = QString::fromUtf8(shortPage("", "Arial", "中文"));
+    const QByteArray thin = gbkPage("");
+    const QString thinAsGbk = gbkPageText("");
+    const QString thinAsWestern = QString::fromUtf8(shortPage("", "ËÎÌå", "ÇëÖØÐÂÊäÈë"));
+    const QByteArray german = westernPage("Gr\xF6\xDF"
+                                          "e");
+    const QString germanText = QString::fromUtf8(westernPage("Größe"));
+
+    return {
+        {"ThinFileFollowsDeclaredNeighbour",
+         {{"site/default.asp", declaredGbk, "GB18030", declaredGbkText},
+          {"site/top.asp", thin, "GB18030", thinAsGbk}}},
+        {"NoNeighbourNoMemory", {{"site/top.asp", thin, "windows-1252", thinAsWestern}}},
+        {"OtherFolderIsNoNeighbour",
+         {{"site/default.asp", declaredGbk, "GB18030", declaredGbkText},
+          {"site/inc/top.asp", thin, "windows-1252", thinAsWestern}}},
+        {"GbkMajority",
+         {{"site/a.asp", declaredGbk, "GB18030", declaredGbkText},
+          {"site/b.asp", declaredBig5, "Big5", declaredBig5Text},
+          {"site/c.asp", declaredGbk, "GB18030", declaredGbkText},
+          {"site/d.asp", ambiguous, "GB18030", ambiguousAsGbk}}},
+        {"Big5Majority",
+         {{"site/a.asp", declaredGbk, "GB18030", declaredGbkText},
+          {"site/b.asp", declaredBig5, "Big5", declaredBig5Text},
+          {"site/c.asp", declaredBig5, "Big5", declaredBig5Text},
+          {"site/d.asp", ambiguous, "Big5", ambiguousAsBig5}}},
+        // A file the folder decided does not vote: otherwise GBK would tie with Big5 and, seen first, win.
+        {"FolderDecidedFilesDoNotVote",
+         {{"site/a.asp", declaredGbk, "GB18030", declaredGbkText},
+          {"site/b.asp", ambiguous, "GB18030", ambiguousAsGbk},
+          {"site/c.asp", declaredBig5, "Big5", declaredBig5Text},
+          {"site/d.asp", declaredBig5, "Big5", declaredBig5Text},
+          {"site/e.asp", ambiguous, "Big5", ambiguousAsBig5}}},
+        // GBK reads "Größe" too, as one rare character; a Western page keeps its own reading.
+        {"WesternPageInChineseFolder",
+         {{"site/a.asp", declaredGbk, "GB18030", declaredGbkText},
+          {"site/shop.asp", german, "windows-1252", germanText}}},
+    };
+}
+
+class SourceReaderFolders : public ::testing::TestWithParam<FolderCase>
+{};
+
+TEST_P(SourceReaderFolders, AmbiguousFilesTakeTheFolderMajority)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FolderEncodings memory;
+    for (const FolderFile& file : GetParam().files) {
+        SCOPED_TRACE(file.path);
+        const QString path = QDir(dir.path()).filePath(QString::fromLatin1(file.path));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(file.bytes), file.bytes.size());
+        out.close();
+
+        const SourceText source = readSourceFile(path, QStringLiteral("auto"), &memory);
+        ASSERT_TRUE(source.ok) << source.error.toStdString();
+        EXPECT_EQ(source.encoding, file.expectedEncoding);
+        EXPECT_EQ(source.text, file.expectedText) << source.text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SourceReaderFolders, ::testing::ValuesIn(folderCases()),
+                         [](const ::testing::TestParamInfo<FolderCase>& info) { return info.param.name; });
+
+TEST(SourceReader, OverrideNeitherConsultsNorFeedsTheFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FolderEncodings memory;
+    const QString declared =
+        testsupport::writeFile(dir, QStringLiteral("a.asp"), gbkPage("<%@ CodePage=936 %>\r\n"));
+    const QString thin = testsupport::writeFile(dir, QStringLiteral("b.asp"), gbkPage(""));
+
+    EXPECT_EQ(readSourceFile(declared, QStringLiteral("Big5"), &memory).encoding, QStringLiteral("Big5"));
+    EXPECT_TRUE(memory.ranked(QDir(dir.path()).absolutePath()).isEmpty());
+    readSourceFile(declared, QStringLiteral("auto"), &memory);
+    const SourceText overridden = readSourceFile(thin, QStringLiteral("windows-1252"), &memory);
+    EXPECT_EQ(overridden.encoding, QStringLiteral("windows-1252"));
+    EXPECT_EQ(overridden.text, QString::fromUtf8(shortPage("", "ËÎÌå", "ÇëÖØÐÂÊäÈë")));
 }
 
 } // namespace
