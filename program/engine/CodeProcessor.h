@@ -3,6 +3,7 @@
 #include "EngineHost.h"
 #include "EngineState.h"
 #include "SourceBuffer.h"
+#include "SourceReader.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -127,6 +128,8 @@ private:
     int32_t m_indicatorColumn = 0;
     // Depth of open elements whose text keeps its line ends and blanks (pre, textarea, …).
     int m_preformatted = 0;
+    // What the files of each folder were decoded as in the current run.
+    FolderEncodings m_folderEncodings;
 };
 
 // The cover sheet's text with its date and time placeholders (any letter case) and %variables%

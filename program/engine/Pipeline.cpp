@@ -135,6 +135,8 @@ void clsCodeProcessor::ProcessFiles(const std::vector<FileListItem>& items, bool
     const RunMode mode = !g_sExportFile.isEmpty() ? RunMode::Export
                          : preview                ? RunMode::Preview
                                                   : RunMode::Print;
+    // A file whose bytes say little of their code page follows its neighbours in this run.
+    m_folderEncodings.reset();
     try {
         startRun(mode, items);
     } catch (...) {
@@ -321,7 +323,7 @@ void clsCodeProcessor::ProcessFile(const QString& fileName)
         DefineTokenStyles();
 
         trace.Stage("Open File '", fileName, "'");
-        SourceText source = readSourceFile(fileName, Options().SourceEncoding);
+        SourceText source = readSourceFile(fileName, Options().SourceEncoding, &m_folderEncodings);
         if (!source.ok)
             throw AppError(mendwick::errnum::FileNotFound, source.error, QStringLiteral("clsCodeProcessor"));
         trace.Stage("File read ok. Close it");

@@ -224,3 +224,24 @@ TEST(FullFileName, OneSeparatorBetweenFolderAndName)
 
 } // namespace
 } // namespace folionix::test
+
+namespace folionix::test {
+namespace {
+
+// A short page whose bytes say little of their code page is read as its neighbours in the same run
+// were; each run starts without that memory.
+TEST_F(EngineTest, ShortPageFollowsTheCodePageOfItsFolder)
+{
+    const QByteArray gbk = "\xcb\xce\xcc\xe5\xc7\xeb\xd6\xd8\xd0\xc2\xca\xe4\xc8\xeb"; // 宋体请重新输入
+    file(QStringLiteral("a.asp"), "<%@ CodePage=936 %>\r\n<p>" + gbk + "</p>\r\n");
+    file(QStringLiteral("b.asp"), "<p>" + gbk + "</p>\r\n");
+    const QString chinese = QString::fromUtf8("宋体请重新输入");
+    run({QStringLiteral("a.asp"), QStringLiteral("b.asp")});
+    EXPECT_TRUE(bodyLines().join(QString()).count(chinese) == 2) << bodyLines().join(u'|').toStdString();
+    run({QStringLiteral("b.asp")});
+    EXPECT_FALSE(bodyLines().join(QString()).contains(chinese));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace folionix::test
