@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringView>
 #include <utility>
-#include <vector>
 
 namespace folionix {
 
@@ -37,20 +36,9 @@ public:
     // Position of needle in the rest (relative to the front), ignoring case, or -1.
     qsizetype indexOf(QStringView needle, qsizetype from = 0) const;
 
-    // Whether needle occurs anywhere in the rest, ignoring case. The answer is remembered per needle,
-    // so asking again as the buffer shrinks costs linear time over the whole file.
-    bool restContains(QStringView needle) const;
-
 private:
     QString m_text;
     qsizetype m_pos = 0;
-    struct Found
-    {
-        QString needle;
-        qsizetype at; // absolute position of the occurrence found, or -1: none at or after searchedFrom
-        qsizetype searchedFrom;
-    };
-    mutable std::vector<Found> m_found;
 };
 
 } // namespace folionix

@@ -137,18 +137,5 @@ TEST(GetScriptLanguage, DefaultsAndExplicitLanguagesPerSide)
     ResetEngineState();
 }
 
-TEST(SourceBuffer, RestContainsFollowsTheCursor)
-{
-    SourceBuffer b(QStringLiteral("<% a %> language <% b %>"));
-    EXPECT_TRUE(b.restContains(u"LANGUAGE"));
-    b.consume(10);
-    EXPECT_FALSE(b.restContains(u"language")); // the occurrence is now behind the cursor
-    EXPECT_FALSE(b.restContains(u"language"));
-    EXPECT_TRUE(b.restContains(u"<%"));
-    b.consume(100);
-    EXPECT_TRUE(b.isEmpty());
-    EXPECT_FALSE(b.restContains(u"<%"));
-}
-
 } // namespace
 } // namespace folionix::test
