@@ -69,6 +69,9 @@ struct PrintSurface::Impl
     TextFormat format;
     StyleTable styles;
     TextFlow flow;
+    // Where the line being written begins among the current page's runs and shapes.
+    std::size_t lineFirstRun = 0;
+    std::size_t lineFirstShape = 0;
     HeaderFooterFormat headerFooter;
     Document document;
     PageFrame frame;
@@ -288,14 +291,8 @@ struct PrintSurface::Impl
             return;
         ensureDocument();
         const double lineHeight = fontMetrics().lineHeight();
-        if (!events.breaking() && flow.needsBreak(lineHeight, textArea().bottom)) {
-            // A fresh line that moves on to the next column or page keeps the place in the line its
-            // first run was given (a continuation mark right of the gutter stays there).
-            const double offset = flow.lineHasRun() ? 0 : flow.x() - columnLeft();
-            newColumn();
-            if (offset > 0 && !flow.lineHasRun())
-                flow.setX(columnLeft() + offset);
-        }
+        if (!events.breaking() && flow.needsBreak(lineHeight, textArea().bottom))
+            breakBeforeRun();
         // A handler may have changed the font during the break.
         const FontMetrics& metrics = fontMetrics();
         TextRun run;
@@ -311,7 +308,61 @@ struct PrintSurface::Impl
         run.color = format.color;
         run.column = uint8_t(flow.column());
         run.lineStart = flow.placeRun(run.width, run.height);
+        if (run.lineStart) {
+            lineFirstRun = document.currentPage().runs.size();
+            lineFirstShape = document.currentPage().shapes.size();
+        }
         document.currentPage().runs.push_back(run);
+    }
+
+    // The line being written no longer fits the column: it moves on to the next column or page as a
+    // whole, in its place in the line, so a line is never split between two columns (the gutter on
+    // one, a taller run on the next). What was drawn on it (the script indicator's box) goes along.
+    void breakBeforeRun()
+    {
+        const double offset = flow.x() - columnLeft();
+        if (!flow.lineHasRun()) {
+            newColumn();
+            if (!flow.lineHasRun())
+                flow.setX(columnLeft() + offset);
+            return;
+        }
+        Page& from = document.currentPage();
+        std::vector<TextRun> runs(from.runs.begin() + qsizetype(lineFirstRun), from.runs.end());
+        from.runs.resize(lineFirstRun);
+        std::vector<Shape> shapes(from.shapes.begin() + qsizetype(lineFirstShape), from.shapes.end());
+        from.shapes.resize(lineFirstShape);
+        const double oldLeft = columnLeft();
+        const double oldTop = flow.y();
+        const double lineHeight = flow.lineHeight();
+        newColumn();
+        const float dx = float(columnLeft() - oldLeft);
+        const float dy = float(flow.y() - oldTop);
+        // Drawn again after what the new page already holds (its watermark), in the order drawn.
+        Page& to = document.currentPage();
+        lineFirstRun = to.runs.size();
+        lineFirstShape = to.shapes.size();
+        std::size_t r = 0;
+        std::size_t k = 0;
+        while (r < runs.size() || k < shapes.size()) {
+            if (k >= shapes.size() || (r < runs.size() && runs[r].seq < shapes[k].seq)) {
+                TextRun run = runs[r++];
+                run.x += dx;
+                run.y += dy;
+                run.column = uint8_t(flow.column());
+                run.seq = document.nextSeq();
+                to.runs.push_back(run);
+            } else {
+                Shape shape = shapes[k++];
+                shape.x1 += dx;
+                shape.x2 += dx;
+                shape.y1 += dy;
+                shape.y2 += dy;
+                shape.seq = document.nextSeq();
+                to.shapes.push_back(shape);
+            }
+        }
+        flow.resumeLine(columnLeft() + offset, lineHeight);
     }
 
     void endLine()

@@ -17,6 +17,7 @@ void TextFlow::startColumn(int column, double left, double top)
     m_column = column;
     m_x = left;
     m_y = top;
+    m_columnTop = top;
     m_lineOnPage = 1;
     m_lineHeight = 0;
     m_lineHasRun = false;
@@ -25,7 +26,15 @@ void TextFlow::startColumn(int column, double left, double top)
 
 bool TextFlow::needsBreak(double lineHeight, double bottom) const
 {
-    return !m_atColumnTop && m_y + lineHeight > bottom;
+    return !m_atColumnTop && m_y > m_columnTop && m_y + lineHeight > bottom;
+}
+
+void TextFlow::resumeLine(double x, double lineHeight)
+{
+    m_x = x;
+    m_lineHeight = lineHeight;
+    m_lineHasRun = true;
+    m_atColumnTop = false;
 }
 
 bool TextFlow::placeRun(double width, double height)

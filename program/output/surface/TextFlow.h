@@ -27,9 +27,14 @@ public:
     bool atColumnTop() const { return m_atColumnTop; }
     bool lineHasRun() const { return m_lineHasRun; }
 
-    // A line of lineHeight no longer fits above bottom; never true at the top of a column, so a line
-    // taller than the whole column is placed rather than breaking forever.
+    // A line of lineHeight no longer fits above bottom; never true for the first line of a column, so
+    // a line taller than the whole column is placed rather than breaking forever.
     bool needsBreak(double lineHeight, double bottom) const;
+
+    // Height of the tallest run on the current line; 0 while the line is empty.
+    double lineHeight() const { return m_lineHeight; }
+    // Carries on a line whose runs were moved to the top of this column: the next run goes at x.
+    void resumeLine(double x, double lineHeight);
 
     // Accounts for a run placed at the current position; returns whether it starts a line.
     bool placeRun(double width, double height);
@@ -42,6 +47,7 @@ public:
 private:
     double m_x = 0;
     double m_y = 0;
+    double m_columnTop = 0;
     int m_column = 1;
     int m_lineOnPage = 1;
     int m_lineSpacing = 100;

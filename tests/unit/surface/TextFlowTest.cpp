@@ -159,6 +159,50 @@ TEST_F(TextFlowTest, AFreshLineMovingOnKeepsItsPlaceInTheLine)
     }
 }
 
+// A taller run that no longer fits the column takes its whole line along to the next column or page:
+// the gutter never stays behind, and what was drawn on the line moves with it.
+TEST_F(TextFlowTest, ALineThatNoLongerFitsMovesOnWhole)
+{
+    const struct
+    {
+        int columns;
+        int page;
+        double left;
+    } cases[] = {{1, 1, 1440}, {2, 0, 6300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        surface.setColumns(c.columns);
+        surface.StartDoc();
+        addLines(linesPerColumn - 1);
+        const double y = surface.CurrentY();
+        surface.AddText(QStringLiteral(" 00042  "));
+        surface.DrawRoundedBox(1440, y, 1540, y + 100, 20, 20);
+        surface.setFontSize(24);
+        surface.AddText(QStringLiteral("Sub"));
+        surface.setFontSize(8);
+        surface.AddText(QStringLiteral(" x"));
+
+        const folionix::Document& doc = surface.document();
+        for (const TextRun& run : bodyRuns(doc, 0))
+            EXPECT_LT(run.y, y) << "left behind"; // nothing of the line stays on its old column
+        const std::vector<TextRun> runs = bodyRuns(doc, size_t(c.page));
+        ASSERT_GE(runs.size(), 3u);
+        const TextRun* gutter = &runs[runs.size() - 3];
+        EXPECT_EQ(doc.textOf(*gutter), QStringLiteral(" 00042  "));
+        EXPECT_EQ(gutter->x, c.left);
+        EXPECT_EQ(gutter->y, 1440);
+        EXPECT_TRUE(gutter->lineStart);
+        EXPECT_EQ(runs[runs.size() - 2].x, c.left + 8 * 96);
+        EXPECT_EQ(runs[runs.size() - 2].y, 1440);
+        EXPECT_EQ(runs.back().y, 1440);
+        const folionix::Shape& box = doc.pages()[size_t(c.page)].shapes.back();
+        EXPECT_EQ(box.x1, c.left);
+        EXPECT_EQ(box.y1, 1440);
+        EXPECT_GT(box.seq, gutter->seq); // drawn in the order it was
+        surface.EndDoc();
+    }
+}
+
 TEST_F(TextFlowTest, ExplicitNewColumnAndNewPageRaiseTheirEvents)
 {
     surface.setColumns(2);
