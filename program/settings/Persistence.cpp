@@ -1,11 +1,13 @@
 #include "Persistence.h"
 #include "Regtools.h"
+#include "SettingsFields.h"
 #include "SettingsStore.h"
 #include "TagFiles.h"
 #include "UserMessages.h"
 
 #include <ErrorTrace.h>
 
+#include <QFileInfo>
 #include <QLocale>
 #include <cmath>
 #include <limits>
@@ -198,20 +200,69 @@ QString languageKey(int32_t language)
     }
 }
 
-// Reads one value typed as its field; a stored text that is no number of that kind keeps the default.
-template <typename T> T readTyped(const QString& key, const QString& name, const T& defaultValue)
+// Where a stored value lives, for messages: "Margins\\Left".
+QString storedName(const QString& key, const QString& name)
 {
+    QString where = key;
+    if (where.startsWith(OptionsRootKey, Qt::CaseInsensitive))
+        where = where.mid(OptionsRootKey.size());
+    while (where.startsWith(QLatin1Char('\\')))
+        where.remove(0, 1);
+    return where.isEmpty() ? name : where + QLatin1Char('\\') + name;
+}
+
+// A stored value the setting cannot take is told once and replaced by the default; loading goes on.
+void tellIgnored(const QString& key, const QString& name, const QString& path, const QString& text,
+                 const QString& requirement, const QString& defaultText)
+{
+    ShowMessage(QStringLiteral("stored setting %1 (%2 = '%3') ignored: it must be %4; the default %5 is used")
+                    .arg(path.isEmpty() ? name : path, storedName(key, name), text, requirement,
+                         defaultText.isEmpty() ? QStringLiteral("''") : defaultText),
+                MessageIcon::Warning);
+}
+
+// Reads one value typed as its field. A stored text that is no number of that kind, or lies outside
+// the range of the setting at path, keeps the default. A missing value reads as the default, which is
+// always in range, so only values actually stored are ever reported.
+template <typename T>
+T readTyped(const QString& key, const QString& name, const T& defaultValue, const QString& path)
+{
+    const SettingRange* range = path.isEmpty() ? nullptr : SettingRangeFor(path);
     if constexpr (std::is_same_v<T, QString>) {
-        return ReadOption(key, name, defaultValue);
+        const QString text = ReadOption(key, name, defaultValue);
+        if (range && !InRange(*range, text)) {
+            tellIgnored(key, name, path, text, DescribeRange(*range), defaultValue);
+            return defaultValue;
+        }
+        return text;
     } else if constexpr (std::is_same_v<T, bool>) {
         return ReadOption(key, name, defaultValue);
     } else if constexpr (std::is_same_v<T, double>) {
-        return StoredReal(ReadOption(key, name, RealToStored(defaultValue))).value_or(defaultValue);
-    } else {
-        const std::optional<qint64> n = StoredInteger(ReadOption(key, name, QString::number(defaultValue)));
-        if (!n || *n < std::numeric_limits<T>::min() || *n > std::numeric_limits<T>::max())
+        const QString text = ReadOption(key, name, RealToStored(defaultValue));
+        const std::optional<double> v = StoredReal(text);
+        if (!v || (range && !InRange(*range, *v))) {
+            tellIgnored(key, name, path, text, range ? DescribeRange(*range) : QStringLiteral("a number"),
+                        RealToStored(defaultValue));
             return defaultValue;
-        return T(*n);
+        }
+        return *v;
+    } else {
+        const QString text = ReadOption(key, name, QString::number(defaultValue));
+        const std::optional<qint64> n = StoredInteger(text);
+        const bool fits =
+            n && (range ? InRange(*range, double(*n))
+                        : *n >= std::numeric_limits<T>::min() && *n <= std::numeric_limits<T>::max());
+        if (!fits) {
+            tellIgnored(key, name, path, text,
+                        range ? DescribeRange(*range)
+                              : QStringLiteral("a whole number from %1 to %2")
+                                    .arg(qint64(std::numeric_limits<T>::min()))
+                                    .arg(qint64(std::numeric_limits<T>::max())),
+                        QString::number(defaultValue));
+            return defaultValue;
+        }
+        // A colour may be stored as its unsigned 32-bit pattern; the field keeps the signed form.
+        return range && range->kind == ValueKind::Colour ? T(int32_t(uint32_t(*n))) : T(*n);
     }
 }
 
@@ -220,7 +271,8 @@ void readField(const QString& key, const StoredField<R>& f, R& record, const R& 
 {
     std::visit(
         [&](auto member) {
-            record.*member = readTyped(key, QLatin1String(f.name), defaults.*member);
+            const QString path = SettingPathOf(Options(), &(record.*member));
+            record.*member = readTyped(key, QLatin1String(f.name), defaults.*member, path);
             if constexpr (std::is_same_v<std::remove_cvref_t<decltype(record.*member)>, QString>) {
                 if (f.trimmedOnLoad)
                     record.*member = (record.*member).trimmed();
@@ -384,9 +436,10 @@ QString ChooseHive()
     } else if (store(Hive::User).probeWritable()) {
         s = {Hive::User, true, QString(), s.sessionDepth};
     } else {
-        s.hive = Hive::Machine;
+        // Nothing takes a write, but what is there still reads: the user's own file before the
+        // machine's. The failure is told when something is actually saved.
+        s.hive = QFileInfo(storeFile(Hive::User)).isFile() ? Hive::User : Hive::Machine;
         s.writable = false;
-        tellRegistryFailure();
     }
     return HiveName(s.hive);
 }
@@ -442,9 +495,11 @@ void SaveOption(const QString& key, const QString& name, const QString& value)
     mendwick::ErrorTrace trace("basCommonRoutines", "SaveOption");
     mendwick::Guard(trace, [&] {
         chooseHiveForAccess();
-        // Nothing could be written anywhere: the user has been told, the value is lost.
-        if (!hiveState().writable)
+        // Nothing can be written anywhere: the value is lost, and the user told (once).
+        if (!hiveState().writable) {
+            tellRegistryFailure();
             return;
+        }
         if (!Regtools().UpdateKey(CurrentHive(), key, name, value) && hiveState().sessionDepth == 0)
             tellRegistryFailure();
     });
@@ -526,6 +581,8 @@ void ResetStoredFontDefaults()
         trace.Stage("Delete fonts key");
         if (hiveState().writable)
             Regtools().DeleteKey(CurrentHive(), subkey("Fonts"));
+        else
+            tellRegistryFailure();
         trace.Stage("Read font defaults");
         readAllFonts();
     });

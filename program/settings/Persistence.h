@@ -26,8 +26,9 @@ std::optional<double> StoredReal(const QString& text);
 QString RealToStored(double value);
 
 // Chooses the hive for the next access: the machine's when its store takes a write, else the
-// user's. When neither does, "Failure to update registry" is shown (once, until a store is writable
-// again or the stores move) and the machine's name is kept for reading. Returns the hive name.
+// user's. When neither does, the user's is kept for reading when it has a file, else the machine's;
+// "Failure to update registry" is shown only when something is then saved (once, until a store is
+// writable again or the stores move). Returns the hive name.
 QString ChooseHive();
 // The hive name chosen last: "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER".
 QString CurrentHive();
@@ -70,7 +71,8 @@ void ResetStoredFontDefaults();
 using OptionsValidator = std::function<void()>;
 
 // Fills Options() from the store, then runs validate. A stored value that is no number of the
-// field's kind takes the field's default and loading goes on.
+// field's kind, or lies outside its setting's range (SettingRanges()), takes the field's default with
+// a warning naming the setting, and loading goes on.
 void LoadOptionsFromStore(const OptionsValidator& validate);
 // Runs validate, then writes every setting in one write of the store, then the tag-profile document.
 void SaveOptionsToStore(const OptionsValidator& validate);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace folionix {
 
@@ -109,10 +110,46 @@ template <typename V> void forEachHeaderField(clsHeaderCode& h, V&& v)
     v("Right", h.Right);
 }
 
+// What a setting may hold. The one list of ranges that --set, loading and the preference dialogs all
+// check against, so that a value none of them would offer never reaches the layout.
+enum class ValueKind
+{
+    Whole,   // a whole number within the intervals
+    Number,  // any number within the intervals
+    Colour,  // 0x00BBGGRR or 0x80000000 + n (a system colour); the 32-bit pattern may be stored signed
+    Encoding // "auto" (or empty) or a name a decoder knows
+};
+
+struct Interval
+{
+    double low;
+    double high;
+};
+
+struct SettingRange
+{
+    const char* path; // as SettingNames() lists it; "*" stands for one whole part ("Fonts.*.Size")
+    ValueKind kind;
+    std::vector<Interval> allowed; // Whole, Number and Colour: the values taken, bounds included
+};
+
+// Every ranged setting. Settings not listed take any value of their type (texts, yes/no values).
+const std::vector<SettingRange>& SettingRanges();
+// The range of the setting at path (letter case ignored), or nullptr when it has none.
+const SettingRange* SettingRangeFor(QStringView path);
+// What the range allows, for messages: "a whole number from 1 to 5".
+QString DescribeRange(const SettingRange& range);
+// Whether value is allowed by range; a Colour given as its signed 32-bit pattern counts as unsigned.
+bool InRange(const SettingRange& range, double value);
+bool InRange(const SettingRange& range, const QString& value);
+// The setting path of a field of options found by its address, or an empty string.
+QString SettingPathOf(clsOptions& options, const void* field);
+
 // Sets one setting named by its field path: "Columns", "VBScriptOptions.TabSize",
 // "Fonts.Keywords.Bold", "HeaderCodes.Footer Codes.Centre". Names ignore letter case. Booleans take
-// 1/0, true/false, yes/no, on/off, -1; numbers are decimal or 0x hexadecimal. On failure returns false
-// with a message and leaves the setting unchanged.
+// 1/0, true/false, yes/no, on/off, -1; numbers are decimal or 0x hexadecimal and must lie within the
+// setting's range. On failure returns false with a message naming the setting (and its range) and
+// leaves the setting unchanged.
 bool SetSettingByName(clsOptions& options, const QString& path, const QString& value, QString* error);
 
 // The current value as text, or nothing for an unknown name.

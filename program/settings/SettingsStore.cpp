@@ -1,4 +1,5 @@
 #include "SettingsStore.h"
+#include "UserMessages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,6 +26,13 @@ QString folded(const QStringList& parts)
     return parts.join(QLatin1Char('/')).toCaseFolded();
 }
 
+void tellIgnored(const QString& filePath)
+{
+    ShowMessage(QStringLiteral("settings file %1 could not be read and was ignored; the defaults are used")
+                    .arg(QDir::toNativeSeparators(filePath)),
+                MessageIcon::Warning);
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(QString filePath) : m_filePath(std::move(filePath)) {}
@@ -47,7 +55,18 @@ void SettingsStore::ensureIndex()
     if (m_index)
         return;
     m_index.emplace();
+    // A file that cannot be read or parsed is passed over whole, and said so once: reading half of it
+    // could mix stray values with defaults.
+    const QFileInfo file(m_filePath);
+    if (file.exists() && (!file.isFile() || !file.isReadable())) {
+        tellIgnored(m_filePath);
+        return;
+    }
     QSettings& s = settings();
+    if (s.status() != QSettings::NoError) {
+        tellIgnored(m_filePath);
+        return;
+    }
     const QStringList keys = s.allKeys();
     for (const QString& full : keys) {
         QStringList parts = full.split(QLatin1Char('/'), Qt::SkipEmptyParts);

@@ -1,5 +1,7 @@
 #include "UserMessages.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <mutex>
 
@@ -12,7 +14,11 @@ void printToStandardError(const QString& text, MessageIcon)
     QString line = text;
     line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QByteArray bytes = (QLatin1String("folionix: ") + line + QLatin1Char('\n')).toUtf8();
+    // Named as the running program calls itself ("folionix-export: ..."), so that a script's log says
+    // which tool spoke.
+    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
+    const QString prefix = program.isEmpty() ? QStringLiteral("folionix") : program;
+    const QByteArray bytes = (prefix + QLatin1String(": ") + line + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }

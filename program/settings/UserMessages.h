@@ -20,7 +20,8 @@ void ShowMessage(const QString& text, MessageIcon icon);
 // Where messages go: a dialog in the GUI, standard error elsewhere, a recorder in tests.
 using MessageHandler = std::function<void(const QString& text, MessageIcon icon)>;
 
-// Installs messageHandler; an empty handler restores the default (standard error, prefixed "folionix: ").
+// Installs messageHandler; an empty handler restores the default (standard error, prefixed with the
+// application's name, "folionix: " without one).
 void setMessageHandler(MessageHandler messageHandler);
 
 // Asks the user a question with Yes and No; true for Yes. Without an installed handler the question

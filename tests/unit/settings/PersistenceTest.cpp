@@ -147,6 +147,22 @@ void changeEverything(clsOptions& o)
         forEachHeaderField(header, change);
     o.VBScriptOptions.TabSize = 5;
     o.JScriptOptions.TabSize = 6;
+    // A change that left its setting's range comes back inside it, still unlike the default.
+    clsOptions defaults = defaultsNow();
+    for (const QString& name : SettingNames(o)) {
+        const SettingRange* range = SettingRangeFor(name);
+        if (!range || SetSettingByName(o, name, SettingValueByName(o, name).value_or(QString()), nullptr))
+            continue;
+        QStringList candidates{QStringLiteral("UTF-8")};
+        for (const Interval& i : range->allowed)
+            candidates << QString::number(i.low, 'g', 15) << QString::number(i.high, 'g', 15);
+        const QString before = SettingValueByName(defaults, name).value_or(QString());
+        bool changed = false;
+        for (const QString& candidate : candidates)
+            if (!changed && candidate != before)
+                changed = SetSettingByName(o, name, candidate, nullptr);
+        ASSERT_TRUE(changed) << name.toStdString();
+    }
 }
 
 TEST_F(PersistenceTest, SaveThenLoadRoundTripsEverySetting)
@@ -175,7 +191,8 @@ TEST_F(PersistenceTest, SaveThenLoadRoundTripsEverySetting)
         QString written;
         EXPECT_TRUE(Regtools().GetKeyValue(HKLM, OptionsRootKey, QStringLiteral("Always Show Custom Window"),
                                            written));
-        EXPECT_EQ(written, u"3");
+        EXPECT_EQ(written, QString::number(saved.AlwaysShowCustomWindow));
+        EXPECT_NE(saved.AlwaysShowCustomWindow, 0);
         QString margin;
         ASSERT_TRUE(Regtools().GetKeyValue(HKLM, sub("Margins"), QStringLiteral("Top"), margin));
         EXPECT_EQ(margin, QLatin1String(locale) == QLatin1String("C") ? QStringLiteral("1.75")
@@ -469,6 +486,129 @@ TEST_F(RegtoolsTest, ABatchReachesTheFileInOneWrite)
     SettingsStore again(s.filePath());
     EXPECT_EQ(again.value(QStringLiteral("K"), QStringLiteral("A")), QStringLiteral("1"));
     EXPECT_EQ(again.value(QStringLiteral("K"), QStringLiteral("B")), QStringLiteral("2"));
+}
+
+} // namespace
+
+namespace {
+
+// A stored value its setting cannot take loads as the default, with one warning naming the setting.
+TEST_F(PersistenceTest, StoredValuesOutOfRangeTakeTheirDefaultWithOneWarning)
+{
+    struct Case
+    {
+        const char* key; // below the root key; empty for the root itself
+        const char* name;
+        const char* stored;
+        const char* setting;
+    };
+    const Case cases[] = {
+        {"Margins", "Left", "1e308", "MarginLeft"},
+        {"Margins", "Top", "-1", "MarginTop"},
+        {"", "Source Encoding", "NOPE", "SourceEncoding"},
+        {"", "Columns", "2147483648", "Columns"},
+        {"", "Columns", "-5", "Columns"},
+        {"", "Scale Output", "100000", "ScaleOutput"},
+        {"", "Paper Size", "999", "PaperSize"},
+        {"", "Line Spacing", "1000", "LineSpacing"},
+        {"LanguagePreferences\\VBScript", "Tab Size", "1000000", "VBScriptOptions.TabSize"},
+        {"Fonts\\Keywords", "Size", "72", "Fonts.Keywords.Size"},
+        {"Source", "Font Color", "16777216", "SourceFontColor"},
+        {"", "Line Number Step", "seven", "LineNumberStep"},
+    };
+    const QMap<QString, QString> defaults = snapshot(defaultsNow());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        restart();
+        messages.clear();
+        Regtools().DeleteKey(HKLM, QStringLiteral("Software"));
+        putRaw(*c.key ? sub(c.key) : OptionsRootKey, QLatin1String(c.name), QLatin1String(c.stored));
+        putRaw(OptionsRootKey, QStringLiteral("Client Side Scripting Language"), QStringLiteral("2"));
+        LoadOptionsFromStore({});
+        QMap<QString, QString> loaded = snapshot(Options());
+        EXPECT_EQ(loaded.take(QStringLiteral("ClientSideScriptingLanguage")), u"2"); // loading went on
+        QMap<QString, QString> expected = defaults;
+        expected.remove(QStringLiteral("ClientSideScriptingLanguage"));
+        EXPECT_EQ(loaded, expected);
+        ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.first().contains(QLatin1String(c.setting))) << messages.first().toStdString();
+        EXPECT_TRUE(messages.first().contains(QLatin1String(c.stored))) << messages.first().toStdString();
+        EXPECT_EQ(icons.last(), MessageIcon::Warning);
+    }
+}
+
+// Values inside their ranges load as stored and say nothing, the edges and system colours included.
+TEST_F(PersistenceTest, StoredValuesInRangeLoadAsStored)
+{
+    struct Case
+    {
+        const char* key;
+        const char* name;
+        const char* stored;
+        const char* setting;
+    };
+    const Case cases[] = {
+        {"Margins", "Left", "20", "MarginLeft"},
+        {"", "Columns", "5", "Columns"},
+        {"", "Paper Size", "256", "PaperSize"},
+        {"", "Source Encoding", "windows-1252", "SourceEncoding"},
+        {"Source", "Background Color", "-2147483646", "SourceBackColor"},
+        {"LanguagePreferences\\HTML", "Script Tags Fill Color", "16777215",
+         "HTMLOptions.ScriptTagsFillColor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        restart();
+        messages.clear();
+        Regtools().DeleteKey(HKLM, QStringLiteral("Software"));
+        putRaw(*c.key ? sub(c.key) : OptionsRootKey, QLatin1String(c.name), QLatin1String(c.stored));
+        LoadOptionsFromStore({});
+        EXPECT_EQ(SettingValueByName(Options(), QLatin1String(c.setting)), QLatin1String(c.stored));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    }
+}
+
+// A settings file that cannot be parsed is ignored whole, with one message naming it.
+TEST_F(PersistenceTest, AnUnparseableSettingsFileIsIgnoredWithOneMessage)
+{
+    QDir().mkpath(QFileInfo(storeFile(Hive::Machine)).absolutePath());
+    QFile file(storeFile(Hive::Machine));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Software\nQuorvane\\Folionix\\Columns=3\n");
+    file.close();
+    restart();
+    LoadOptionsFromStore({});
+    EXPECT_EQ(snapshot(Options()), snapshot(defaultsNow()));
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.first().contains(QDir::toNativeSeparators(storeFile(Hive::Machine))));
+    EXPECT_TRUE(messages.first().contains(QLatin1String("could not be read and was ignored")));
+}
+
+// Neither hive writable: the user's file is still read, and nothing is said until something is saved.
+TEST_F(PersistenceTest, WithoutWriteAccessTheUsersFileStillReads)
+{
+    // The user's file is written while its folder takes writes, then both hives are pointed where no
+    // probe can write: the machine's below a plain file, the user's at the same file read elsewhere.
+    setStoreFolders(blockedDir(), userDir);
+    Options().Columns = 3;
+    SaveOptionsToStore({});
+    ASSERT_TRUE(QFile::exists(storeFile(Hive::User)));
+    const QString frozen = tmp.filePath(QStringLiteral("frozen"));
+    QDir().mkpath(frozen + QStringLiteral("/Quorvane"));
+    ASSERT_TRUE(QFile::copy(storeFile(Hive::User), frozen + QStringLiteral("/Quorvane/Folionix.ini")));
+    if (QFileInfo(frozen + QStringLiteral("/Quorvane/Folionix.ini")).isWritable())
+        QFile::setPermissions(frozen + QStringLiteral("/Quorvane/Folionix.ini"), QFile::ReadOwner);
+    if (QFileInfo(frozen + QStringLiteral("/Quorvane/Folionix.ini")).isWritable())
+        GTEST_SKIP() << "this user writes read-only files (root); the batch exporter's shell test covers it";
+    setStoreFolders(blockedDir(), frozen);
+    restart();
+    messages.clear();
+    LoadOptionsFromStore({});
+    EXPECT_EQ(Options().Columns, 3);
+    EXPECT_EQ(CurrentHive(), HKCU);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    SaveOptionsToStore({});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Failure to update registry")});
 }
 
 } // namespace

@@ -576,21 +576,25 @@ TEST_F(TagFiles, FailedWriteThroughXmlHelperReportsAndKeepsFile)
 TEST_F(TagFiles, DefaultMessageHandlerWritesToStandardError)
 {
     setMessageHandler({});
+    // Messages carry the name of the program that prints them.
+    const QString testName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("folionix-export"));
     struct Case
     {
         const char* text;
         const char* printed;
     };
     const Case cases[] = {
-        {"Failure to load x.xml", "folionix: Failure to load x.xml\n"},
-        {"Invalid line in a\r Element name= td", "folionix: Invalid line in a\n Element name= td\n"},
-        {"one\r\ntwo", "folionix: one\ntwo\n"},
+        {"Failure to load x.xml", "folionix-export: Failure to load x.xml\n"},
+        {"Invalid line in a\r Element name= td", "folionix-export: Invalid line in a\n Element name= td\n"},
+        {"one\r\ntwo", "folionix-export: one\ntwo\n"},
     };
     for (const Case& c : cases) {
         ::testing::internal::CaptureStderr();
         ShowMessage(QString::fromUtf8(c.text), MessageIcon::Error);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed);
     }
+    QCoreApplication::setApplicationName(testName);
     EXPECT_TRUE(messages.empty());
 }
 
