@@ -626,7 +626,8 @@ QString pageLink(const QString& fileName, int page)
 }
 
 // The paged export: the flow is walked once; each page is gathered in memory and then written to its
-// own file with the bars around it.
+// own file with the bars around it. The files take their names only when every page has been written,
+// so that a full disk or an interruption never leaves part of a set that looks whole.
 class PagedHtml
 {
 public:
@@ -650,7 +651,7 @@ public:
         } else {
             walkFlow(m_document, m_flow);
         }
-        if (!m_ok)
+        if (!m_ok || !m_files.commit(m_error))
             return false;
         removePagedHtmlFiles(m_fileName, m_pageCount + 1);
         return true;
@@ -715,7 +716,7 @@ private:
             links[2] = pageLink(m_fileName, page + 1);
             links[3] = pageLink(m_fileName, m_pageCount);
         }
-        m_ok = writeFileAtomically(
+        m_ok = m_files.add(
             pagedHtmlFileName(m_fileName, page),
             [&](QIODevice& device) {
                 OutputBuffer out(device);
@@ -743,6 +744,8 @@ private:
     QByteArray m_bodyBytes;
     std::unique_ptr<QBuffer> m_bodyDevice;
     std::unique_ptr<OutputBuffer> m_body;
+    // The pages written so far, under temporary names until the last one is done.
+    FileSet m_files;
 };
 
 } // namespace

@@ -53,10 +53,17 @@ private:
         write(m_buffer.get(), m_size);
         m_size = 0;
     }
+    // A device that takes part of a block (a disk filling up) is asked again for the rest: that write
+    // fails with the reason the device then gives.
     void write(const char* data, qsizetype length)
     {
-        if (m_ok && length > 0 && m_device.write(data, length) != length)
-            m_ok = false;
+        for (qsizetype done = 0; m_ok && done < length;) {
+            const qint64 written = m_device.write(data + done, length - done);
+            if (written <= 0)
+                m_ok = false;
+            else
+                done += written;
+        }
     }
 
     QIODevice& m_device;

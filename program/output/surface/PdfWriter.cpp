@@ -1,3 +1,4 @@
+#include "CheckedDevice.h"
 #include "Writers.h"
 
 #include <QIODevice>
@@ -37,7 +38,9 @@ bool writePdf(const Document& document, QIODevice& device, QString* error)
         return false;
     }
     const std::vector<Page>& pages = document.pages();
-    QPdfWriter writer(&device);
+    // Qt's PDF engine does not look at what its writes return: the checked device remembers a failure.
+    CheckedDevice checked(device);
+    QPdfWriter writer(&checked);
     // At 1440 dpi painter units are twips, the unit of the whole document.
     writer.setResolution(1440);
     writer.setTitle(QStringLiteral("Folionix"));
@@ -60,10 +63,16 @@ bool writePdf(const Document& document, QIODevice& device, QString* error)
                 return false;
             }
         }
+        if (checked.failed())
+            break; // a full disk or an interruption: the rest of the pages would go nowhere
         paintPage(painter, document, int(i));
     }
     painter.end();
-    return true;
+    if (!checked.failed())
+        return true;
+    if (error)
+        *error = checked.errorString();
+    return false;
 }
 
 bool writePdf(const Document& document, const QString& path, QString* error)

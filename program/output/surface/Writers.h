@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QIODevice;
 class QPainter;
@@ -16,7 +17,36 @@ void paintPage(QPainter& painter, const Document& document, int pageIndex);
 
 // Writes through a temporary file that replaces path only when write succeeded: a failed or
 // interrupted write never leaves a half file under the user's name.
+// Every write, the flush and the commit are checked; the reason of a failure is the system's words.
 bool writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error);
+
+// Files that appear together or not at all: each is written in full under a temporary name beside its
+// target, and commit() renames them all into place. Files not committed are removed when the set goes.
+class FileSet
+{
+public:
+    FileSet() = default;
+    FileSet(const FileSet&) = delete;
+    FileSet& operator=(const FileSet&) = delete;
+    ~FileSet();
+
+    bool add(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error);
+    bool commit(QString* error);
+    void discard();
+
+private:
+    struct Entry
+    {
+        QString temporary;
+        QString target;
+    };
+    std::vector<Entry> m_pending;
+};
+
+// Abandons every export of this process from now on: writers stop at their next page or buffer and
+// nothing more is committed (the batch exporter on a signal). Async-signal-safe.
+void abandonExports() noexcept;
+bool exportsAbandoned() noexcept;
 
 // PDF with embedded fonts and selectable text, one PDF page per document page.
 bool writePdf(const Document& document, QIODevice& device, QString* error);
@@ -46,8 +76,9 @@ struct HtmlExportOptions
 // that the listed source never runs in a browser, pages shown as separators.
 bool writeHtml(const Document& document, QIODevice& device, const HtmlExportOptions& options, QString* error);
 
-// Paged HTML: one file per page, named pagedHtmlFileName(fileName, n), each written atomically, with
-// the navigation bars. Page files of an earlier export beyond the new page count are removed.
+// Paged HTML: one file per page, named pagedHtmlFileName(fileName, n), with the navigation bars. The
+// pages appear all together or, when any fails, not at all (an earlier export's pages stay as they
+// were); only after success are page files of an earlier export beyond the new page count removed.
 bool writePagedHtml(const Document& document, const QString& fileName, const HtmlExportOptions& options,
                     QString* error);
 // "site.html", 3 -> "site3.html" (in the same folder).

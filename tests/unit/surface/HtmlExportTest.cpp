@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <map>
 
 using folionix::PrintSurface;
 
@@ -347,19 +348,6 @@ TEST(HtmlExport, PictureIsAnEmbeddedPngBetweenTheLines)
     EXPECT_EQ(flowText(html), QStringLiteral("above\nbelow\n"));
 }
 
-TEST(HtmlExport, DeviceThatStopsAcceptingFailsWithAReason)
-{
-    PrintSurface surface;
-    for (int i = 0; i < 5000; ++i)
-        surface.AddParagraph(QStringLiteral("line %1").arg(i));
-    surface.EndDoc();
-    surfacetest::FailingDevice device(1000);
-    device.open(QIODevice::WriteOnly);
-    QString error;
-    EXPECT_FALSE(folionix::writeHtml(surface.document(), device, {}, &error));
-    EXPECT_FALSE(error.isEmpty());
-}
-
 struct NameCase
 {
     const char* fileName;
@@ -588,6 +576,50 @@ TEST_F(PagedHtmlTest, AnEmptyDocumentIsOneEmptyPage)
     const QString plain = htmlOf(empty);
     EXPECT_FALSE(plain.contains(QStringLiteral("<div class=\"page\">")));
     EXPECT_TRUE(plain.endsWith(QStringLiteral("<body>\n</body>\n</html>\n")));
+}
+
+TEST_F(PagedHtmlTest, AnExportThatFailsPartWayLeavesTheEarlierPagesAsTheyWere)
+{
+    build(2);
+    ASSERT_TRUE(exportTo(path(QStringLiteral("site.html"))));
+    std::map<QString, QByteArray> earlier;
+    for (const QString& name : files())
+        earlier[name] = testsupport::readFile(path(name));
+    ASSERT_EQ(earlier.size(), 2u);
+
+    // Four pages, the third far larger than the two before it: a file size limit between them lets the
+    // first two pages through and fails the third.
+    PrintSurface longer;
+    surfacetest::useListingFont(longer);
+    longer.StartDoc();
+    for (int page = 1; page <= 4; ++page) {
+        if (page > 1)
+            longer.NewPage();
+        for (int line = 1; line <= (page == 3 ? 30 : 3); ++line)
+            longer.AddParagraph(page == 3 ? QString(100, u'<') : QStringLiteral("new page %1").arg(page));
+    }
+    longer.EndDoc();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("whole")));
+    ASSERT_TRUE(
+        folionix::writePagedHtml(longer.document(), path(QStringLiteral("whole/site.html")), {}, nullptr));
+    const auto sizeOf = [&](int page) {
+        return QFileInfo(path(QStringLiteral("whole/site%1.html").arg(page))).size();
+    };
+    ASSERT_GT(sizeOf(3), std::max(sizeOf(1), sizeOf(2)) + 1000);
+
+    QString error;
+    bool written = false;
+    {
+        surfacetest::FileSizeLimit fileSize(rlim_t(sizeOf(3) - 500));
+        ASSERT_TRUE(fileSize.holds());
+        written = folionix::writePagedHtml(longer.document(), path(QStringLiteral("site.html")), {}, &error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, qt_error_string(EFBIG));
+    std::map<QString, QByteArray> after;
+    for (const QString& name : files())
+        after[name] = testsupport::readFile(path(name));
+    EXPECT_EQ(after, earlier);
 }
 
 TEST_F(PagedHtmlTest, AFolderThatCannotBeWrittenFailsWithAReasonAndLeavesNothing)

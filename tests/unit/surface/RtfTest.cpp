@@ -867,19 +867,4 @@ TEST(RtfWrite, PaperAndMarginsFollowTheDocument)
     }
 }
 
-TEST(RtfWrite, ReportsADeviceThatStopsAccepting)
-{
-    PrintSurface surface;
-    for (int i = 0; i < 5000; ++i)
-        surface.AddParagraph(QStringLiteral("line %1").arg(i));
-    surface.EndDoc();
-    for (const qint64 capacity : {qint64(0), qint64(1000), qint64(50000)}) {
-        surfacetest::FailingDevice device(capacity);
-        device.open(QIODevice::WriteOnly);
-        QString error;
-        EXPECT_FALSE(folionix::writeRtf(surface.document(), device, &error)) << capacity;
-        EXPECT_FALSE(error.isEmpty());
-    }
-}
-
 } // namespace

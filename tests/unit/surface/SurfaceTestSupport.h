@@ -9,12 +9,17 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QStringList>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace surfacetest {
 
-// A device that accepts a few bytes and then fails, like a full disk.
+// A device that takes capacity bytes and then fails, like a disk that fills up: the block that reaches
+// the end goes in part, the next write fails with the system's reason.
 class FailingDevice : public QIODevice
 {
 public:
@@ -24,15 +29,47 @@ protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char*, qint64 length) override
     {
-        if (m_written + length > m_capacity)
+        if (m_written >= m_capacity) {
+            setErrorString(qt_error_string(ENOSPC));
             return -1;
-        m_written += length;
-        return length;
+        }
+        const qint64 taken = std::min(length, m_capacity - m_written);
+        m_written += taken;
+        return taken;
     }
 
 private:
     qint64 m_capacity;
     qint64 m_written = 0;
+};
+
+// Files of this process grow to at most limit bytes while it lives; a write beyond fails with EFBIG
+// (the signal the limit would send is ignored meanwhile).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lower = m_old;
+        lower.rlim_cur = limit;
+        m_set = setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool holds() const { return m_set; }
+
+private:
+    rlimit m_old = {};
+    void (*m_signal)(int) = nullptr;
+    bool m_set = false;
 };
 
 // Records the events in order; a test may attach an action to any of them.

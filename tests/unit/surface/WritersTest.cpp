@@ -286,17 +286,95 @@ TEST(AtomicWrite, FailureLeavesNoFileAndKeepsAnExistingOne)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.pdf")});
 }
 
-TEST(StreamWriters, ReportADeviceThatStopsAccepting)
+// Every export format, written to a device; json and text give no reason of their own.
+struct FormatCase
 {
-    PrintSurface surface;
+    const char* name;
+    bool (*write)(const folionix::Document&, QIODevice&, QString*);
+    bool givesReason;
+};
+
+const FormatCase Formats[] = {
+    {"pdf", [](const folionix::Document& d, QIODevice& o, QString* e) { return folionix::writePdf(d, o, e); },
+     true},
+    {"rtf", [](const folionix::Document& d, QIODevice& o, QString* e) { return folionix::writeRtf(d, o, e); },
+     true},
+    {"html",
+     [](const folionix::Document& d, QIODevice& o, QString* e) { return folionix::writeHtml(d, o, {}, e); },
+     true},
+    {"json", [](const folionix::Document& d, QIODevice& o, QString*) { return folionix::writeJson(d, o); },
+     false},
+    {"text", [](const folionix::Document& d, QIODevice& o, QString*) { return folionix::writeText(d, o); },
+     false},
+};
+
+// A few pages of numbered lines: every format writes well over 64 KB of it.
+void fillPages(PrintSurface& surface)
+{
     for (int i = 0; i < 5000; ++i)
         surface.AddParagraph(QStringLiteral("line %1").arg(i));
-    surfacetest::FailingDevice json(1000);
-    json.open(QIODevice::WriteOnly);
-    EXPECT_FALSE(folionix::writeJson(surface.document(), json));
-    surfacetest::FailingDevice text(1000);
-    text.open(QIODevice::WriteOnly);
-    EXPECT_FALSE(folionix::writeText(surface.document(), text));
+    surface.EndDoc();
+}
+
+qint64 fullSize(const FormatCase& format, const folionix::Document& document)
+{
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    QString error;
+    EXPECT_TRUE(format.write(document, whole, &error)) << error.toStdString();
+    return whole.size();
+}
+
+TEST(FillingUp, EveryWriterFailsOnADeviceThatFillsUp)
+{
+    PrintSurface surface;
+    fillPages(surface);
+    for (const FormatCase& format : Formats) {
+        const qint64 size = fullSize(format, surface.document());
+        ASSERT_GT(size, 4000) << format.name;
+        // At once, in the middle, and with the very last byte missing.
+        for (const qint64 capacity : {qint64(0), size / 2, size - 1}) {
+            SCOPED_TRACE(std::string(format.name) + " after " + std::to_string(capacity) + " bytes");
+            surfacetest::FailingDevice device(capacity);
+            device.open(QIODevice::WriteOnly);
+            QString error;
+            EXPECT_FALSE(format.write(surface.document(), device, &error));
+            if (format.givesReason) {
+                EXPECT_EQ(error, qt_error_string(ENOSPC));
+            }
+        }
+    }
+}
+
+TEST(FillingUp, AFileThatCannotGrowFailsWithTheReasonAndKeepsTheEarlierFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    PrintSurface surface;
+    fillPages(surface);
+    for (const FormatCase& format : Formats) {
+        const QString name = QStringLiteral("out.") + QLatin1String(format.name);
+        const QString path = testsupport::writeFile(dir, name, "earlier contents");
+        const qint64 size = fullSize(format, surface.document());
+        // In the middle, and a little before the end, where the last block only leaves at the commit.
+        for (const qint64 limit : {size / 2, size - 100}) {
+            SCOPED_TRACE(std::string(format.name) + " limited to " + std::to_string(limit) + " bytes");
+            QString error;
+            bool written = false;
+            {
+                surfacetest::FileSizeLimit fileSize{rlim_t(limit)};
+                ASSERT_TRUE(fileSize.holds());
+                written = folionix::writeFileAtomically(
+                    path, [&](QIODevice& device) { return format.write(surface.document(), device, &error); },
+                    &error);
+            }
+            EXPECT_FALSE(written);
+            EXPECT_EQ(error, qt_error_string(EFBIG));
+            EXPECT_EQ(testsupport::readFile(path), QByteArray("earlier contents"));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        }
+        QFile::remove(path);
+    }
 }
 
 class PdfTest : public ::testing::Test
