@@ -189,11 +189,12 @@ TokenList clsCodeProcessor::ParseVBScriptStatement(SourceBuffer& buffer, const Q
             }
             if (c == u':') {
                 store(QStringLiteral(":"));
-                const qsizetype n = scan::restOfLine(rest);
-                const QStringView line = rest.left(n);
-                if (StartsWith(line.mid(leadingWhitespaceLength(line)), u"REM ")) {
-                    store(buffer.take(n).toString());
-                }
+                // Only the start of the rest is looked at: a long line of statements stays linear.
+                qsizetype blanks = 0;
+                while (blanks < rest.size() && rest.at(blanks) == u' ')
+                    ++blanks;
+                if (rest.mid(blanks).startsWith(u"REM ", Qt::CaseInsensitive))
+                    store(buffer.take(scan::restOfLine(rest)).toString());
                 next();
                 continue;
             }
