@@ -105,6 +105,11 @@ private:
     void processBuffer(SourceBuffer& buffer, bool styleSheet);
     void reportFileProgress(bool force);
     void drawIndent(int32_t tabSize);
+    // The most blanks an indentation may print: the code starts at most half a line right of the
+    // gutter.
+    qint64 indentCap();
+    // Prints an indentation of blanks, cut at the cap with a mark where it is cut.
+    void drawIndentBlanks(qint64 blanks);
     void drawWrapped(const QString& text);
     void beginContinuationLine();
     void outputTag(const TokenList& tokens, int& cursor);

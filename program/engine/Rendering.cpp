@@ -5,6 +5,7 @@
 #include <Options.h>
 #include <PrintSurface.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace folionix {
@@ -230,11 +231,40 @@ void clsCodeProcessor::DrawDelimiterBox(const QString& token, int32_t penColor, 
     s.DrawRoundedBox(x - 20, y + h / 8, x + w + 10, y + h - 10, 20, 20);
 }
 
+qint64 clsCodeProcessor::indentCap()
+{
+    PrintSurface& s = Surface();
+    s.RefreshTextArea();
+    const double lineWidth = (s.TextAreaRight() - s.TextAreaLeft()) - g_lLineNumberWidth;
+    const double blank = s.TextWidth(QStringLiteral(" "));
+    return blank > 0 ? std::max<qint64>(1, qint64(lineWidth / 2 / blank)) : 1;
+}
+
+void clsCodeProcessor::drawIndentBlanks(qint64 blanks)
+{
+    if (blanks <= 0)
+        return;
+    const qint64 cap = indentCap();
+    DrawText(QString(qsizetype(std::min(blanks, cap)), u' '));
+    if (blanks <= cap)
+        return;
+    // Deeper levels still count, but the code starts no further right than half the line: a small
+    // grey chevron before it says that the indentation is cut short here.
+    PrintSurface& s = Surface();
+    const double blank = s.TextWidth(QStringLiteral(" "));
+    const double h = s.TextHeight(QStringLiteral("X"));
+    const double x = s.CurrentX();
+    const double middle = s.CurrentY() + h / 2;
+    const WinColor pen = s.PenColor();
+    s.setPenColor(0x808080);
+    s.DrawLine(x - blank * 0.75, middle - h / 5, x - blank * 0.25, middle);
+    s.DrawLine(x - blank * 0.25, middle, x - blank * 0.75, middle + h / 5);
+    s.setPenColor(pen);
+}
+
 void clsCodeProcessor::drawIndent(int32_t tabSize)
 {
-    const int64_t spaces = int64_t(tabSize) * g_iIndentLevel;
-    if (spaces > 0)
-        DrawText(QString(qsizetype(spaces), u' '));
+    drawIndentBlanks(qint64(tabSize) * g_iIndentLevel);
 }
 
 void clsCodeProcessor::IndentHTML()

@@ -263,12 +263,10 @@ void clsCodeProcessor::printLabelAndIndent(TokenList& tokens, QString& text)
         }
     }
     if (g_bLineEmpty && Options().VBScriptOptions.IndentSourceCode) {
-        const QString indented = ::folionix::IndentVBScript().IndentLine(text.trimmed());
-        if (indented.size() > 1) {
-            const qsizetype blanks = leadingWhitespaceLength(indented);
-            if (blanks >= 1)
-                DrawText(QString(blanks, u' '));
-        }
+        // The indenter need not build more blanks than can be printed (one more says "cut short").
+        const QString indented = ::folionix::IndentVBScript().IndentLine(text.trimmed(), indentCap() + 1);
+        if (indented.size() > 1)
+            drawIndentBlanks(leadingWhitespaceLength(indented));
     }
     // The code after a label never runs into it.
     if (labelEnd >= 0 && s.CurrentX() < labelEnd + s.TextWidth(QStringLiteral(" ")))

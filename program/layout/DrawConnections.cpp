@@ -422,6 +422,7 @@ void clsDrawConnections::UnstackAll()
     mendwick::Guard(trace, [&] {
         m_store.reset();
         m_openStarts.clear();
+        m_shownStarts.clear();
         m_visited = 0;
         m_continued = 0;
     });
@@ -463,7 +464,7 @@ void clsDrawConnections::DrawConnections()
         const auto xOf = [&](size_t i) { return m_store[i].record.xPos + left - g.G; };
         const auto y1Of = [&](size_t i) { return roundHalfEven(g.H / 2 + yPosOf(i) + 20); };
 
-        for (const size_t i : m_openStarts)
+        for (const size_t i : m_shownStarts)
             drawVertical(s, i, xOf(i), y1Of(i), y2);
 
         // Records pushed since the last call: ticks (once), new lines, and the blocks they close.
@@ -481,7 +482,13 @@ void clsDrawConnections::DrawConnections()
                 s.DrawLine(x, y1, x + g.G, y1);
             if (record.isStartKeyword) {
                 m_openStarts.push_back(i);
-                drawVertical(s, i, x, y1, y2);
+                // A block whose line would fall on the enclosing block's (deep nesting, where the
+                // indentation is cut short) is covered by that line: only the outer one is drawn, so
+                // a line end costs no more than the lines that can be seen.
+                if (m_shownStarts.empty() || m_store[m_shownStarts.back()].record.xPos != record.xPos) {
+                    m_shownStarts.push_back(i);
+                    drawVertical(s, i, x, y1, y2);
+                }
             }
             m_visited = i + 1;
         }
@@ -535,6 +542,8 @@ size_t clsDrawConnections::closeBlockAt(size_t index)
     if (!m_openStarts.empty()) {
         first = m_openStarts.back();
         m_openStarts.pop_back();
+        if (!m_shownStarts.empty() && m_shownStarts.back() == first)
+            m_shownStarts.pop_back();
     }
     const size_t count = index - first + 1;
     m_store.erase(first, index);
@@ -554,6 +563,8 @@ void clsDrawConnections::popTop()
     const size_t top = m_store.size() - 1;
     if (!m_openStarts.empty() && m_openStarts.back() == top)
         m_openStarts.pop_back();
+    if (!m_shownStarts.empty() && m_shownStarts.back() == top)
+        m_shownStarts.pop_back();
     m_store.pop();
     m_visited = std::min(m_visited, m_store.size());
     m_continued = std::min(m_continued, m_store.size());

@@ -106,6 +106,9 @@ private:
     Store m_store;
     // Start records DrawConnections has met and not closed, ascending: the lines it extends.
     std::vector<size_t> m_openStarts;
+    // The open starts whose lines are drawn: each stands right of the one before (an open start at
+    // the same place as the one below it is covered by that one's line).
+    std::vector<size_t> m_shownStarts;
     size_t m_visited = 0;   // records below this index have been met by DrawConnections
     size_t m_continued = 0; // records below this index are continued (pushes only come after them)
     int32_t m_continuedTop = 0;

@@ -154,15 +154,18 @@ void clsIndentVBScript::Reset()
     m_inTypeOrEnum = false;
 }
 
-QString clsIndentVBScript::IndentLine(const QString& InputLine)
+QString clsIndentVBScript::IndentLine(const QString& InputLine, qint64 maxBlanks)
 {
     mendwick::ErrorTrace trace(kComponent, "IndentLine");
     return mendwick::Guard(
-        trace, [&] { return indentLine(InputLine); }, QString());
+        trace, [&] { return indentLine(InputLine, maxBlanks); }, QString());
 }
 
-QString clsIndentVBScript::indentLine(const QString& inputLine)
+QString clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks)
 {
+    const auto indented = [maxBlanks](qint64 blanks, std::initializer_list<QStringView> parts) {
+        return ::folionix::indented(std::min(blanks, maxBlanks), parts);
+    };
     const clsLanguageOptions& options = Options().VBScriptOptions;
     const qint64 width = std::max<qint64>(options.TabSize, 0);
     const int32_t style = options.CommentsIndentStyle;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -25,7 +27,9 @@ public:
     // Returns the line, trimmed, behind the blanks of its indentation; only the leading blanks matter to
     // the caller. An empty or blank line gives an empty text. With CommentsIndentStyle 2 a line starting
     // with an apostrophe comes back exactly as passed in. A failure is reported and gives an empty text.
-    QString IndentLine(const QString& InputLine);
+    // At most maxBlanks blanks are put before the line (the level itself is not limited), so a
+    // deeply nested file costs no more per line than a flat one.
+    QString IndentLine(const QString& InputLine, qint64 maxBlanks = std::numeric_limits<qint64>::max());
 
     // Classifies one statement: miIndentNext is how many levels the following lines move in, and
     // iOutdentThis how many levels the statement itself moves out. Updates the continued-If and the
@@ -43,7 +47,7 @@ public:
     const QStringList& OutdentKeywords() const { return m_outdent; }
 
 private:
-    QString indentLine(const QString& inputLine);
+    QString indentLine(const QString& inputLine, qint64 maxBlanks);
     // Applies the classification of a statement; the first one on a physical line moves its own line.
     void apply(int16_t indentNext, int16_t outdentThis, bool firstStatement);
     void classify(QStringView statement, bool firstStatement);

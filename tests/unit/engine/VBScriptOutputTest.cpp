@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include <map>
+
 namespace folionix::test {
 namespace {
 
@@ -129,6 +131,62 @@ TEST_F(VBScriptOutputTest, IndentSourceCodeOffStartsAtTheGutter)
     const QStringList lines = bodyLines();
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(lines[2], QStringLiteral(" 00003  Vx = 1 "));
+}
+
+} // namespace
+} // namespace folionix::test
+
+namespace folionix::test {
+namespace {
+
+// Deep nesting: the level keeps counting, but the code never starts further right than half the line
+// after the gutter, and a capped line carries a small grey mark; the way back out is indented as the
+// way in.
+TEST_F(VBScriptOutputTest, IndentationIsCappedAtHalfTheLine)
+{
+    for (const char* k : {"If", "Then", "End"})
+        VBScriptKeywords().add(QString::fromLatin1(k));
+    QByteArray page = "<%\r\n";
+    const int depth = 200;
+    for (int i = 0; i < depth; ++i)
+        page += "If a Then\r\n";
+    page += "x = 1\r\n";
+    for (int i = 0; i < depth; ++i)
+        page += "End If\r\n";
+    page += "%>\r\n";
+    file(QStringLiteral("deep.asp"), page);
+    run({QStringLiteral("deep.asp")});
+    ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+
+    PrintSurface& s = host.surface;
+    const double half = (s.TextAreaRight() - s.TextAreaLeft()) / 2;
+    std::vector<double> codeStarts; // x of each line's first code run, in reading order
+    int marks = 0;
+    for (const Page& p : doc().pages()) {
+        std::map<float, float> lineStarts; // y → leftmost code
+        for (const TextRun& run : p.runs) {
+            const QString text = doc().textOf(run).toString();
+            if (run.role != ItemRole::Body || text.trimmed().isEmpty() || text == u"V" ||
+                styleOf(run) == tokenclass::LineNumbers)
+                continue;
+            const auto [it, fresh] = lineStarts.emplace(run.y, run.x);
+            if (!fresh)
+                it->second = std::min(it->second, run.x);
+        }
+        for (const auto& [y, x] : lineStarts)
+            codeStarts.push_back(x);
+        marks += int(std::count_if(p.shapes.begin(), p.shapes.end(), [](const Shape& shape) {
+            return shape.kind == Shape::Kind::Line && shape.penColor == WinColor(0x808080);
+        }));
+    }
+    ASSERT_GE(codeStarts.size(), size_t(2 * depth + 1));
+    const double left = *std::min_element(codeStarts.begin(), codeStarts.end());
+    for (const double x : codeStarts)
+        EXPECT_LE(x - left, half) << x;
+    EXPECT_GT(marks, 2 * depth); // two strokes on every line cut short, on the way in and out
+    EXPECT_EQ(codeStarts.front(), codeStarts.back());            // "<%" and "%>"
+    EXPECT_EQ(codeStarts[1], codeStarts[codeStarts.size() - 2]); // the first If and the last End If
+    EXPECT_LT(codeStarts[1], codeStarts[2]);
 }
 
 } // namespace
