@@ -1,6 +1,8 @@
 #include "BatchHost.h"
 
 #include <CommonRoutines.h>
+#include <EngineState.h>
+#include <Writers.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -61,8 +63,17 @@ void BatchHost::endRun()
     }
 }
 
+void BatchHost::processEvents()
+{
+    if (exportsAbandoned())
+        g_bCancelled = true;
+}
+
 void BatchHost::messageBox(const QString& text)
 {
+    // After a signal the run's messages are only the failures it caused.
+    if (exportsAbandoned())
+        return;
     ++messages;
     endRun();
     QString plain = text;
@@ -73,7 +84,8 @@ void BatchHost::messageBox(const QString& text)
 
 void BatchHost::viewExportedFile(const QString& fileName)
 {
-    ViewExportedFile(fileName);
+    if (!exportsAbandoned())
+        ViewExportedFile(fileName);
 }
 
 } // namespace folionix

@@ -24,6 +24,8 @@ public:
     void progressChanged(ProgressBarId bar, const ProgressBarState& state) override;
     void messageBox(const QString& text) override;
     void endRun() override;
+    // A signal abandons the exports; the engine is told here, where it looks for the user's Abort.
+    void processEvents() override;
     void viewExportedFile(const QString& fileName) override;
     void exportFinished(bool written) override { exportWritten = written; }
 

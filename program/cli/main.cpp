@@ -15,9 +15,11 @@
 #include <Writers.h>
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSet>
+#include <csignal>
 #include <cstdio>
 
 using namespace folionix;
@@ -27,6 +29,47 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+
+// The signal that interrupted the run, 0 while none has. A signal only abandons the exports (the
+// engine notices through the host's processEvents), so that the run can end and clean up; a second
+// one ends the process at once.
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void onSignal(int signal)
+{
+    if (g_signal != 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    g_signal = signal;
+    abandonExports();
+}
+
+// A signal the exporter was started to ignore (nohup, a background job) stays ignored.
+void catchSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        struct sigaction before = {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            sigaction(signal, &action, nullptr);
+    }
+}
+
+// Without a desktop session XDG_RUNTIME_DIR is unset, and Qt says so on every run although it then
+// uses a folder of its own that serves a batch run well. Only that one line is dropped; setting the
+// variable instead would hand a made-up session folder to the programs --open starts.
+QtMessageHandler g_nextMessageHandler = nullptr;
+
+void filterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    g_nextMessageHandler(type, context, message);
+}
 
 void printError(const QString& text)
 {
@@ -74,6 +117,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_nextMessageHandler = qInstallMessageHandler(filterMessages);
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("folionix-export"));
     mendwick::App().EXEName = QStringLiteral("folionix-export");
@@ -167,6 +211,8 @@ int main(int argc, char** argv)
     // Every report during a file marks that file as failed; the report itself goes to standard error.
     QSet<QString> failed;
     mendwick::setReportSink([&](const QString& title, const QString& report) {
+        if (g_signal != 0)
+            return; // the interruption's own failures: the run ends as interrupted
         failed.insert(g_sCurrentFile.isEmpty() ? QStringLiteral("(run)") : g_sCurrentFile);
         QString text = report;
         text.remove(u'\r');
@@ -183,10 +229,11 @@ int main(int argc, char** argv)
         options.ExportFormat = format->exportFormat;
         g_sExportFile = output;
     }
+    catchSignals();
     engine.ProcessFiles(items, true);
 
     bool written = exported && host.exportWritten;
-    if (!exported) {
+    if (!exported && g_signal == 0) {
         QString error;
         const Document& document = host.previewSurface().document();
         const bool json = qstrcmp(format->name, "json") == 0;
@@ -205,6 +252,16 @@ int main(int argc, char** argv)
     }
     engine.setHost(nullptr);
     mendwick::resetReportSink();
+
+    if (const int signal = g_signal) {
+        // Interrupted: the output is not wanted, even when it was finished before the signal came.
+        if (written && format->exportFormat == 3)
+            removePagedHtmlFiles(output, 1);
+        else if (written)
+            QFile::remove(output);
+        printError(QStringLiteral("interrupted; nothing written"));
+        return 128 + signal;
+    }
 
     for (const QString& file : failed)
         printError(QStringLiteral("%1: failed").arg(file));

@@ -3,6 +3,7 @@
 set -u
 exe="$1"
 sample="$2"
+readme="$3"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -108,6 +109,22 @@ PATH="$work/fakebin:$PATH" "$exe" -f rtf --open -o open.rtf "$sample" 2> open.er
 check "no application is told" grep -q "no application associated with this file type" open.err
 sleep 1
 check "nothing opened without an application" test ! -e opened.log
+
+# A run outside a desktop session says nothing about Qt's runtime folder.
+env -u XDG_RUNTIME_DIR "$exe" -f text -o quiet.txt "$sample" 2> quiet.err
+check "no QStandardPaths warning" bash -c "! grep -q 'QStandardPaths' quiet.err"
+check "a normal run only says what it wrote" test "$(cat quiet.err)" = "folionix-export: wrote $work/quiet.txt"
+
+# The README's batch-exporter section shows every format and every option of --help in an example.
+sed -n '/^## The batch exporter/,/^## [^T]/p' "$readme" | grep 'folionix-export ' > examples.txt
+for format in pdf rtf html html-paged json text; do
+  check "README has an example of -f $format" grep -Eq -- "-f $format( |\`)" examples.txt
+done
+# Each option line of --help, as its forms ("-f|--format"); either form makes the example.
+while read -r forms; do
+  [ "$forms" = "--help-all" ] && continue
+  check "README has an example of $forms" grep -Eq -- "folionix-export.*[ \`]($forms)( |=|\`|$)" examples.txt
+done < <("$exe" --help | sed -n 's/^  \(-[a-z]\), \(--[a-z-]*\).*/\1|\2/p; s/^  \(-[a-z-]*\) .*/\1/p')
 
 echo "$passes passed, $failures failed"
 [ "$failures" = 0 ]
