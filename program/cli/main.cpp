@@ -194,8 +194,8 @@ int main(int argc, char** argv)
     QStringList missing;
     const std::vector<FileListItem> items =
         CollectInputFiles(inputs, options.FileFilter, parser.isSet(recursiveOption), &missing);
-    for (const QString& path : missing)
-        printError(QStringLiteral("%1: no such file or folder").arg(path));
+    for (const QString& problem : missing)
+        printError(problem);
     if (items.empty()) {
         printError(QStringLiteral("nothing to print"));
         return kExitFailed;
@@ -243,7 +243,7 @@ int main(int argc, char** argv)
                 return json ? writeJson(document, device) : writeText(document, device);
             },
             &error);
-        if (!written)
+        if (!written && g_signal == 0)
             printError(QStringLiteral("cannot write %1: %2").arg(output, error));
         else if (options.ViewExportedFile) {
             options.ExportFormat = 5; // a single file, opened as it is
