@@ -305,8 +305,17 @@ void clsCodeProcessor::ProcessFile(const QString& fileName)
         g_objRegExp->setGlobal(false);
         g_objRegExp->setIgnoreCase(true);
 
-        trace.Stage("Processing file '", fileName, "'");
         g_sCurrentFile = fileName;
+        // The file is read before anything is put on the page for it: a file that cannot be read
+        // leaves no empty page behind.
+        trace.Stage("Open File '", fileName, "'");
+        SourceText source = readSourceFile(fileName, Options().SourceEncoding, &m_folderEncodings);
+        if (!source.ok)
+            throw AppError(mendwick::errnum::FileNotFound, source.error, QStringLiteral("clsCodeProcessor"));
+        trace.Stage("File read ok. Close it");
+        trace.Stage("File size in bytes = ", qint64(source.text.size()));
+
+        trace.Stage("Processing file '", fileName, "'");
         if (!g_bSamplePreview) {
             requireHost().prepareNewPage();
             if (Options().bmPrintLocation == 0) {
@@ -321,13 +330,6 @@ void clsCodeProcessor::ProcessFile(const QString& fileName)
         g_bServerLanguageSet = false;
         g_bClientLanguageSet = false;
         DefineTokenStyles();
-
-        trace.Stage("Open File '", fileName, "'");
-        SourceText source = readSourceFile(fileName, Options().SourceEncoding, &m_folderEncodings);
-        if (!source.ok)
-            throw AppError(mendwick::errnum::FileNotFound, source.error, QStringLiteral("clsCodeProcessor"));
-        trace.Stage("File read ok. Close it");
-        trace.Stage("File size in bytes = ", qint64(source.text.size()));
 
         trace.Stage("Make sure that we have a new page in the preview");
         StartNewPageOrColumn(true);

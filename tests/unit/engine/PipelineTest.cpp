@@ -120,16 +120,31 @@ TEST_F(EngineTest, UnknownScriptLanguageIsPrintedAsHtml)
     EXPECT_TRUE(bodyLines().join(QString()).contains(QStringLiteral("print 1;")));
 }
 
+// A file that cannot be read is reported and leaves no page of its own, wherever it stands in the run.
 TEST_F(EngineTest, UnreadableFileIsReportedAndTheRunGoesOn)
 {
     file(QStringLiteral("good.asp"), "<p>fine</p>");
-    run({QStringLiteral("missing.asp"), QStringLiteral("good.asp")});
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].contains(QStringLiteral("Member        : ProcessFile")));
-    EXPECT_TRUE(reports[0].contains(QStringLiteral("Stage         : Open File '")));
-    EXPECT_TRUE(reports[0].contains(QStringLiteral("missing.asp")));
-    EXPECT_TRUE(bodyLines().join(QString()).contains(QStringLiteral("fine")));
-    EXPECT_EQ(host.labels, (QStringList{QStringLiteral("missing.asp"), QStringLiteral("good.asp")}));
+    file(QStringLiteral("also.asp"), "<p>also</p>");
+    const QStringList orders[] = {
+        {QStringLiteral("missing.asp"), QStringLiteral("good.asp")},
+        {QStringLiteral("good.asp"), QStringLiteral("missing.asp"), QStringLiteral("also.asp")},
+        {QStringLiteral("good.asp"), QStringLiteral("missing.asp")}};
+    for (const QStringList& order : orders) {
+        SCOPED_TRACE(order.join(u' ').toStdString());
+        reports.clear();
+        host.labels.clear();
+        run(order);
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].contains(QStringLiteral("Member        : ProcessFile")));
+        EXPECT_TRUE(reports[0].contains(QStringLiteral("Stage         : Open File '")));
+        EXPECT_TRUE(reports[0].contains(QStringLiteral("missing.asp")));
+        EXPECT_TRUE(bodyLines().join(QString()).contains(QStringLiteral("fine")));
+        EXPECT_EQ(host.labels, order);
+        EXPECT_EQ(doc().pages().size(), size_t(order.size() - 1)); // a page per readable file
+        for (const Page& page : doc().pages())
+            for (const TextRun& r : page.runs)
+                EXPECT_FALSE(doc().textOf(r).contains(QStringLiteral("missing.asp")));
+    }
 }
 
 TEST_F(EngineTest, BinaryContentIsProcessedWithoutFailure)
