@@ -12,8 +12,11 @@ namespace folionix {
 bool MatchesFileFilter(const QString& fileName, const QString& filter);
 
 // The files named on the command line as file-list entries: files as given, folders by the filter
-// (and their subfolders when recursive), in path order. Paths that do not exist go to missing.
+// (and their subfolders when recursive; links to folders are not followed), in path order. An empty
+// filter or "[All Files]" takes every file. Paths that do not exist and folders that cannot be read
+// are told in problems, one message each. Files whose names are not valid in the locale's encoding
+// are found and can be read all the same.
 std::vector<FileListItem> CollectInputFiles(const QStringList& paths, const QString& filter, bool recursive,
-                                            QStringList* missing);
+                                            QStringList* problems);
 
 } // namespace folionix

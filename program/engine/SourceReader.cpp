@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
 
 #include <uchardet/uchardet.h>
@@ -17,6 +18,9 @@
 #include <string_view>
 #include <type_traits>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace folionix {
@@ -1046,6 +1050,42 @@ QStringList FolderEncodings::ranked(const QString& folder) const
     return names;
 }
 
+namespace {
+
+QHash<QString, QByteArray>& rawFileNames()
+{
+    static QHash<QString, QByteArray> names;
+    return names;
+}
+
+// Opens a file by the bytes of its name: checks as readSourceFile's own, then the open file.
+QString openRaw(QFile& file, const QByteArray& raw)
+{
+    struct stat st;
+    if (::stat(raw.constData(), &st) != 0)
+        return errno == ENOENT ? QStringLiteral("the file does not exist")
+                               : QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("it is a folder, not a file");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("it is not a regular file");
+    const int fd = ::open(raw.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+    return QString();
+}
+
+} // namespace
+
+void RegisterRawFileName(const QString& path, const QByteArray& raw)
+{
+    rawFileNames().insert(QDir::cleanPath(path), raw);
+}
+
 SourceText readSourceFile(const QString& path, const QString& encoding, FolderEncodings* memory)
 {
     SourceText result;
@@ -1059,16 +1099,23 @@ SourceText readSourceFile(const QString& path, const QString& encoding, FolderEn
     if (path.isEmpty())
         return fail(QStringLiteral("no file name was given"));
     const QFileInfo info(path);
-    if (!info.exists())
-        return fail(QStringLiteral("the file does not exist"));
-    if (info.isDir())
-        return fail(QStringLiteral("it is a folder, not a file"));
-    if (!info.isFile())
-        return fail(QStringLiteral("it is not a regular file"));
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
+    QFile file;
+    const QByteArray raw = rawFileNames().value(QDir::cleanPath(path));
+    if (!raw.isEmpty()) {
+        const QString problem = openRaw(file, raw);
+        if (!problem.isEmpty())
+            return fail(problem);
+    } else {
+        if (!info.exists())
+            return fail(QStringLiteral("the file does not exist"));
+        if (info.isDir())
+            return fail(QStringLiteral("it is a folder, not a file"));
+        if (!info.isFile())
+            return fail(QStringLiteral("it is not a regular file"));
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(file.errorString());
+    }
     result.bytes = file.size();
     const QString tooLarge = QStringLiteral("the file is too large to hold in memory (%1 bytes)");
     if (!fitsInMemory(result.bytes))

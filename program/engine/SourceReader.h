@@ -56,6 +56,11 @@ private:
 // an override, or as the few strays of an otherwise clean reading.
 SourceText readSourceFile(const QString& path, const QString& encoding, FolderEncodings* memory = nullptr);
 
+// A file whose name is not valid in the locale's encoding cannot be opened by its decoded name: the
+// place that found it (the command line, a folder walk) registers the bytes of its name under the
+// decoded path, and readSourceFile opens it by those bytes.
+void RegisterRawFileName(const QString& path, const QByteArray& raw);
+
 // Decodes bytes as readSourceFile does. Returns an empty string and sets *error (when given) only for
 // an unknown encoding name; *usedEncoding receives the name of the encoding used.
 QString decodeSource(const QByteArray& bytes, const QString& encoding, QString* usedEncoding, QString* error);
