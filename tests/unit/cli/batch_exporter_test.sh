@@ -7,13 +7,8 @@ readme="$3"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-failures=0
-passes=0
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
-check() { # description, then a command that must succeed
-  local what="$1"; shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
 status_of() { "$@" >/dev/null 2>&1; echo $?; }
 
 # Usage errors are 2, help is 0.
@@ -126,5 +121,4 @@ while read -r forms; do
   check "README has an example of $forms" grep -Eq -- "folionix-export.*[ \`]($forms)( |=|\`|$)" examples.txt
 done < <("$exe" --help | sed -n 's/^  \(-[a-z]\), \(--[a-z-]*\).*/\1|\2/p; s/^  \(-[a-z-]*\) .*/\1/p')
 
-echo "$passes passed, $failures failed"
-[ "$failures" = 0 ]
+finish

@@ -15,12 +15,7 @@ if ! mount -t tmpfs -o size=2m tmpfs "$disk" 2>/dev/null; then
 fi
 trap 'umount "$disk"; rm -rf "$work"' EXIT
 cd "$work"
-failures=0
-passes=0
-check() { # description, then a command that must succeed
-  local what="$1"; shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 block=4096
 capacity=$((2 * 1024 * 1024))
 
@@ -47,5 +42,4 @@ for format in pdf rtf html json text html-paged; do
   check "$format: no other file is left" test "$(ls -A "$disk" | grep -cv '^filler$')" = "${#earlier[@]}"
 done
 
-echo "$passes passed, $failures failed"
-[ "$failures" = 0 ]
+finish

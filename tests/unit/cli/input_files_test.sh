@@ -6,12 +6,7 @@ exe="$1"
 work="$(mktemp -d)"
 trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
-failures=0
-passes=0
-check() { # description, then a command that must succeed
-  local what="$1"; shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 # The source files listed in a text export (each file's header line names it).
 listed() { grep -o "$work/site/[^ ]*" "$1" | sort -u | sed "s|$work/site/||" | tr '\n' ' '; }
 
@@ -66,5 +61,4 @@ else
   echo "SKIPPED: unreadable folders need root to switch to another user"
 fi
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -10,12 +10,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 # Job control: without it a background job starts with SIGINT ignored, and keeps it ignored.
 set -m
-failures=0
-passes=0
-check() { # description, then a command that must succeed
-  local what="$1"; shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # A page big enough to take several seconds: the sample 2048 times.
 cp "$sample" big.asp
@@ -64,5 +59,4 @@ check "a second signal ends the run by that signal" test "$status" = 130 -o "$st
 check "a second signal leaves no time to report" bash -c "! grep -q 'interrupted' err.txt"
 check "a second signal leaves the earlier file" test "$(cat out/out.text)" = earlier
 
-echo "$passes passed, $failures failed"
-[ "$failures" = 0 ]
+finish

@@ -12,13 +12,8 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-failures=0
-passes=0
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
-check() { # description, then a command that must succeed
-  local what="$1"; shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
 
 # The DOM Chromium builds from a file, after any script in it would have run.
 dom() {
@@ -95,5 +90,4 @@ done
 check "arrows in a face that has them" grep -q '⇦⇦' page2.dom
 check "no symbol-font letters left" bash -c "! grep -q 'Wingdings' page2.dom"
 
-echo "$passes passed, $failures failed"
-[ "$failures" = 0 ]
+finish

@@ -8,13 +8,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 cd "$work"
-failures=0
-passes=0
-
-check() { # description, then a command that must succeed
-  local what="$1"; shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # The settings live in home/Quorvane/Folionix.ini; the machine's folder lies below a plain file, so
 # that no user (root included) can write there and the user's file is the one read.
@@ -92,5 +86,4 @@ else
 fi
 chmod -R u+w home
 
-echo "$passes passed, $failures failed"
-test "$failures" = 0
+finish
