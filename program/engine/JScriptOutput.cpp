@@ -2,6 +2,7 @@
 // written, comments kept on their lines, script delimiters framed.
 #include "CodeProcessor.h"
 #include "Scanning.h"
+#include "ScriptTokens.h"
 #include "StringFunctions.h"
 
 #include <ErrorTrace.h>
@@ -78,7 +79,7 @@ void clsCodeProcessor::OutputJScriptStatement(const TokenList& tokens)
                 OutputLineNumber();
                 return;
             }
-            if (t == u"<!--") {
+            if (scripttokens::isHtmlCommentOpener(t)) {
                 SetFonts(tokenclass::Comments);
                 DrawText(t);
                 for (++i; i < tokens.size() && tokens.at(i) != u"-->" && tokens.at(i) != kCR; ++i) {

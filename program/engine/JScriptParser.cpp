@@ -146,7 +146,7 @@ TokenList clsCodeProcessor::ParseJScriptStatement(SourceBuffer& buffer, const QS
                 } else if (StatementCount == 0) {
                     scripttokens::takeCommentOpenerLine(buffer, n, match, tokens);
                 } else {
-                    scripttokens::takeHtmlComment(buffer, n, tokens);
+                    scripttokens::takeHtmlComment(buffer, n, match, tokens);
                 }
                 next();
                 continue;

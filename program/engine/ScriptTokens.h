@@ -14,15 +14,16 @@ inline bool takeClosingScriptTag(SourceBuffer& buffer, qsizetype n, const QStrin
 {
     buffer.consume(n);
     tokens.append(u'<' + match);
+    if (match.endsWith(u'>'))
+        return true; // a ">" after this one is the next statement's, not the tag's
     const QStringView after = buffer.rest();
     const qsizetype ws = leadingWhitespaceLength(after);
     const bool bracket = ws < after.size() && after.at(ws) == u'>';
     if (bracket) {
         buffer.consume(ws + 1);
-        if (!match.endsWith(u'>'))
-            tokens.append(QStringLiteral(">"));
+        tokens.append(QStringLiteral(">"));
     }
-    return bracket || match.endsWith(u'>');
+    return bracket;
 }
 
 // An HTML comment opener on the first statement of a block: the opener, then the rest of its line.
@@ -34,12 +35,13 @@ inline void takeCommentOpenerLine(SourceBuffer& buffer, qsizetype n, const QStri
 }
 
 // An HTML comment inside the code runs to its "-->" (or the end of the buffer) and follows the tokens
-// already collected: "<!--", "", its text, "-->" (empty when the buffer ends first).
-inline void takeHtmlComment(SourceBuffer& buffer, qsizetype n, TokenList& tokens)
+// already collected: its opener as written ("<!--" or "<--"), "", its text, "-->" (empty when the
+// buffer ends first).
+inline void takeHtmlComment(SourceBuffer& buffer, qsizetype n, const QString& match, TokenList& tokens)
 {
     buffer.consume(n);
     const qsizetype end = buffer.indexOf(u"-->");
-    tokens.append(QStringLiteral("<!--"));
+    tokens.append(u'<' + match);
     tokens.append(QString());
     if (end >= 0) {
         tokens.append(buffer.take(end).toString());
@@ -50,6 +52,12 @@ inline void takeHtmlComment(SourceBuffer& buffer, qsizetype n, TokenList& tokens
         tokens.append(buffer.take(buffer.size()).toString());
         tokens.append(QString());
     }
+}
+
+// Whether a token opens an HTML comment inside script code.
+inline bool isHtmlCommentOpener(const QString& token)
+{
+    return token == u"<!--" || token == u"<--";
 }
 
 } // namespace folionix::scripttokens

@@ -3,6 +3,7 @@
 // and the block connections driven.
 #include "CodeProcessor.h"
 #include "Scanning.h"
+#include "ScriptTokens.h"
 #include "StringFunctions.h"
 
 #include <DrawConnections.h>
@@ -165,7 +166,7 @@ void clsCodeProcessor::OutputVBScriptStatement(const TokenList& givenTokens, con
                 OutputLineNumber();
                 break;
             }
-            if (t == u"<!--") {
+            if (scripttokens::isHtmlCommentOpener(t)) {
                 i = printHtmlCommentInCode(tokens, i, connections);
                 if (i < tokens.size() && tokens.at(i) == kCR)
                     --i; // the line's end is handled as any other

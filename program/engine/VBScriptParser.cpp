@@ -120,7 +120,7 @@ TokenList clsCodeProcessor::ParseVBScriptStatement(SourceBuffer& buffer, const Q
                 } else if (StatementCount == 1) {
                     scripttokens::takeCommentOpenerLine(buffer, n, match, tokens);
                 } else {
-                    scripttokens::takeHtmlComment(buffer, n, tokens);
+                    scripttokens::takeHtmlComment(buffer, n, match, tokens);
                 }
                 next();
                 continue;

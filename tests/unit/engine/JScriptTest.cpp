@@ -80,7 +80,12 @@ TEST_F(EngineTest, JScriptStatementTokens)
          u"x <!-- a\rb --> y\r",
          {"x", " ", "<!--", "", " a\rb ", "-->", " ", "y", CR},
          u""},
+        {"a comment opened without its ! keeps its opener",
+         u"x <-- a --> y\r",
+         {"x", " ", "<--", "", " a ", "-->", " ", "y", CR},
+         u""},
         {"closing script tag ends the statement", u"</SCRIPT >\r<p>", {"</SCRIPT", ">", CR}, u"\r<p>"},
+        {"a > after a whole closing tag stays", u"</script> >", {"</script>", CR}, u" >"},
         {"braces and dollar", u"$(x){}\r", {"$", "(", "x", ")", "{", "}", CR}, u""},
         {"last line without a line end", u"x", {"x", CR}, u""},
     };

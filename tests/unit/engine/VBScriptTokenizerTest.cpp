@@ -56,6 +56,11 @@ TEST_F(EngineTest, VBScriptStatementTokens)
          u"x <!-- a\rb --> y\r",
          {"x", " ", "<!--", "", " a\rb ", "-->", " ", "y", " ", CR},
          u""},
+        // The opener is kept as written: "<--" gains no "!".
+        {"HTML comment opened without its !",
+         u"x <-- a --> y\r",
+         {"x", " ", "<--", "", " a ", "-->", " ", "y", " ", CR},
+         u""},
         {"closing script tag ends the statement", u"</SCRIPT>\r<p>", {"</SCRIPT>", " ", CR}, u"\r<p>"},
         {"closing script tag with blanks before its bracket",
          u"</script  >x",
