@@ -328,14 +328,18 @@ QString SettingPathOf(clsOptions& options, const void* field)
             check(f, [&] { return QString::fromLatin1(record) + u'.' + QString::fromLatin1(name); });
         });
     });
-    for (auto& [key, font] : options.Fonts)
-        forEachFontField(font, [&](const char* name, auto& f) {
+    for (auto& font : options.Fonts) {
+        const QString& key = font.first;
+        forEachFontField(font.second, [&](const char* name, auto& f) {
             check(f, [&] { return QStringLiteral("Fonts.") + key + u'.' + QString::fromLatin1(name); });
         });
-    for (auto& [key, codes] : options.HeaderCodes)
-        forEachHeaderField(codes, [&](const char* name, auto& f) {
+    }
+    for (auto& codes : options.HeaderCodes) {
+        const QString& key = codes.first;
+        forEachHeaderField(codes.second, [&](const char* name, auto& f) {
             check(f, [&] { return QStringLiteral("HeaderCodes.") + key + u'.' + QString::fromLatin1(name); });
         });
+    }
     return path;
 }
 
@@ -376,14 +380,18 @@ QStringList SettingNames(clsOptions& options)
             names << QString::fromLatin1(record) + u'.' + QString::fromLatin1(field);
         });
     });
-    for (auto& [key, font] : options.Fonts)
-        forEachFontField(font, [&](const char* field, auto&) {
+    for (auto& font : options.Fonts) {
+        const QString& key = font.first;
+        forEachFontField(font.second, [&](const char* field, auto&) {
             names << QStringLiteral("Fonts.") + key + u'.' + QString::fromLatin1(field);
         });
-    for (auto& [key, codes] : options.HeaderCodes)
-        forEachHeaderField(codes, [&](const char* field, auto&) {
+    }
+    for (auto& codes : options.HeaderCodes) {
+        const QString& key = codes.first;
+        forEachHeaderField(codes.second, [&](const char* field, auto&) {
             names << QStringLiteral("HeaderCodes.") + key + u'.' + QString::fromLatin1(field);
         });
+    }
     return names;
 }
 
