@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs folionix-export the way a user does and checks what comes out.
 set -u
+checks="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/checks.sh"
 exe="$1"
 sample="$2"
 readme="$3"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+. "$checks"
 
 status_of() { "$@" >/dev/null 2>&1; echo $?; }
 

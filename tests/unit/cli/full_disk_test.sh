@@ -3,6 +3,7 @@
 # (exit 1), and the earlier file of that name stays as it was, with no temporary file beside it.
 # Needs a small tmpfs of its own: skipped (77) where mounting is not allowed.
 set -u
+checks="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/checks.sh"
 exe="$1"
 sample="$2"
 work="$(mktemp -d)"
@@ -15,7 +16,7 @@ if ! mount -t tmpfs -o size=2m tmpfs "$disk" 2>/dev/null; then
 fi
 trap 'umount "$disk"; rm -rf "$work"' EXIT
 cd "$work"
-. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+. "$checks"
 block=4096
 capacity=$((2 * 1024 * 1024))
 

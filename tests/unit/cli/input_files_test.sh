@@ -2,11 +2,12 @@
 # Which files the batch exporter takes from its arguments: filters, folders it cannot read, names that
 # are not valid UTF-8, links that lead back up.
 set -u
+checks="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/checks.sh"
 exe="$1"
 work="$(mktemp -d)"
 trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
-. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+. "$checks"
 # The source files listed in a text export (each file's header line names it).
 listed() { grep -o "$work/site/[^ ]*" "$1" | sort -u | sed "s|$work/site/||" | tr '\n' ' '; }
 

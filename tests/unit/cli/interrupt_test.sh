@@ -3,6 +3,7 @@
 # no temporary file is left, and the exit status says which signal came (130, 143). A second signal
 # ends the process at once.
 set -u
+checks="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/checks.sh"
 exe="$1"
 sample="$2"
 work="$(mktemp -d)"
@@ -10,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 # Job control: without it a background job starts with SIGINT ignored, and keeps it ignored.
 set -m
-. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+. "$checks"
 
 # A page big enough to take several seconds: the sample 2048 times.
 cp "$sample" big.asp
@@ -46,13 +47,12 @@ for run in "INT text 130" "INT pdf 130" "INT html-paged 130" "TERM json 143" "TE
   check "SIG$1 during $2 is reported as an interruption" grep -q "interrupted; nothing written" err.txt
 done
 
-# Two signals waiting together: the first begins the orderly stop, the second ends the process before
-# it can say anything.
+# Two signals back to back: the first begins the orderly stop, the second ends the process before it
+# can say anything. (Not by stopping the process and sending both while it is stopped: with job
+# control, wait may then return the stop's own status before the process has run again.)
 start text out.text
-kill -STOP "$pid"
 kill -INT "$pid"
 kill -TERM "$pid"
-kill -CONT "$pid"
 wait "$pid"
 status=$?
 check "a second signal ends the run by that signal" test "$status" = 130 -o "$status" = 143

@@ -2,6 +2,7 @@
 # Exports a listing as paged HTML and opens the pages in headless Chromium: the listed markup and
 # script stay text, nothing in them runs, and the navigation bars link the pages in order.
 set -u
+checks="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/checks.sh"
 exe="$(realpath "$1")"
 sample="$(realpath "$2")"
 browser="$(command -v chromium || command -v chromium-browser || true)"
@@ -12,7 +13,7 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+. "$checks"
 
 
 # The DOM Chromium builds from a file, after any script in it would have run.

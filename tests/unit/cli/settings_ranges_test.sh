@@ -2,13 +2,14 @@
 # Hostile settings given to folionix-export: values out of range on the command line and in the
 # settings file, a settings file that cannot be parsed, and one in a folder the user cannot write.
 set -u
+checks="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/checks.sh"
 exe="$1"
 sample="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 cd "$work"
-. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+. "$checks"
 
 # The settings live in home/Quorvane/Folionix.ini; the machine's folder lies below a plain file, so
 # that no user (root included) can write there and the user's file is the one read.
