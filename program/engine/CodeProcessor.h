@@ -108,8 +108,8 @@ private:
     // The most blanks an indentation may print: the code starts at most half a line right of the
     // gutter.
     qint64 indentCap();
-    // Prints an indentation of blanks, cut at the cap with a mark where it is cut.
-    void drawIndentBlanks(qint64 blanks);
+    // Prints an indentation of blanks, cut at cap (from indentCap) with a mark where it is cut.
+    void drawIndentBlanks(qint64 blanks, qint64 cap);
     void drawWrapped(const QString& text);
     void beginContinuationLine();
     void outputTag(const TokenList& tokens, int& cursor);

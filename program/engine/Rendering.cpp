@@ -240,11 +240,10 @@ qint64 clsCodeProcessor::indentCap()
     return blank > 0 ? std::max<qint64>(1, qint64(lineWidth / 2 / blank)) : 1;
 }
 
-void clsCodeProcessor::drawIndentBlanks(qint64 blanks)
+void clsCodeProcessor::drawIndentBlanks(qint64 blanks, qint64 cap)
 {
     if (blanks <= 0)
         return;
-    const qint64 cap = indentCap();
     DrawText(QString(qsizetype(std::min(blanks, cap)), u' '));
     if (blanks <= cap)
         return;
@@ -264,7 +263,9 @@ void clsCodeProcessor::drawIndentBlanks(qint64 blanks)
 
 void clsCodeProcessor::drawIndent(int32_t tabSize)
 {
-    drawIndentBlanks(qint64(tabSize) * g_iIndentLevel);
+    const qint64 blanks = qint64(tabSize) * g_iIndentLevel;
+    if (blanks > 0)
+        drawIndentBlanks(blanks, indentCap());
 }
 
 void clsCodeProcessor::IndentHTML()
