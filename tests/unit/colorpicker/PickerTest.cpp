@@ -223,7 +223,7 @@ TEST_F(Picker, KeysOpenThePaletteAndWalkIt)
         {Qt::Key_Down, {}, 40, false},         {Qt::Key_A, {}, 65, false},     {Qt::Key_Escape, {}, 27, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(c.key | c.modifiers).toString()));
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
         opened = 0;
         clicks->clear();
         QSignalSpy downs(picker.get(), &ColorPicker::KeyDown);
