@@ -111,6 +111,8 @@ void CustomColorRing::clear()
 
 ColorPalette::ColorPalette(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
 {
+    // Before anything that may ask for the palette's accessible face, which is then kept.
+    PaletteAccessible::install();
     setObjectName(QStringLiteral("frmColorPalette"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
@@ -120,7 +122,6 @@ ColorPalette::ColorPalette(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::Fr
     font.setPixelSize(12);
     setFont(font);
     setAccessibleName(tr("Colour palette"));
-    PaletteAccessible::install();
 
     m_settings = PaletteSettings::shared();
     layoutItems();
