@@ -124,6 +124,8 @@ public:
     int32_t HorizontalSplitterPosition = 0;
     int32_t LineSpacing = 1;
     int32_t MainWindowHeight = 0;
+    // The window was maximised when it closed; the four numbers are its normal place and size.
+    bool MainWindowMaximized = false;
     int32_t MainWindowLeft = 50;
     int32_t MainWindowTop = 50;
     int32_t MainWindowWidth = 0;

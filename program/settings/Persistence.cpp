@@ -134,6 +134,7 @@ const StoredField<O> kMainWindowSizeFields[] = {
     {"Left", &O::MainWindowLeft},
     {"Width", &O::MainWindowWidth},
     {"Height", &O::MainWindowHeight},
+    {"Maximized", &O::MainWindowMaximized},
 };
 const StoredField<O> kSplitterFields[] = {
     {"HorizontalSplitterPosition", &O::HorizontalSplitterPosition},

@@ -33,6 +33,7 @@ template <typename V> void forEachScalarSetting(clsOptions& o, V&& v)
     v("HorizontalSplitterPosition", o.HorizontalSplitterPosition);
     v("LineSpacing", o.LineSpacing);
     v("MainWindowHeight", o.MainWindowHeight);
+    v("MainWindowMaximized", o.MainWindowMaximized);
     v("MainWindowLeft", o.MainWindowLeft);
     v("MainWindowTop", o.MainWindowTop);
     v("MainWindowWidth", o.MainWindowWidth);

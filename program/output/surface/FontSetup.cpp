@@ -48,4 +48,34 @@ void registerFontSubstitutions()
     });
 }
 
+QStringList substitutedFontNames()
+{
+    registerFontSubstitutions();
+    const QStringList installed = QFontDatabase::families();
+    QStringList names;
+    auto add = [&](const char* family) {
+        const QString name = QString::fromLatin1(family);
+        if (installed.contains(name, Qt::CaseInsensitive))
+            return;
+        for (const QString& face : QFont::substitutes(name))
+            if (installed.contains(face, Qt::CaseInsensitive)) {
+                names.append(name);
+                return;
+            }
+        // fontconfig's own aliases (Courier New → Liberation Mono) need no substitution of ours.
+        for (const auto& [alias, face] : MetricCompatible)
+            if (qstrcmp(alias, family) == 0 && QFontInfo(QFont(name)).family() == QLatin1String(face)) {
+                names.append(name);
+                return;
+            }
+    };
+    for (const char* family : SansNames)
+        add(family);
+    for (const char* family : MonospaceNames)
+        add(family);
+    for (const auto& pair : MetricCompatible)
+        add(pair.first);
+    return names;
+}
+
 } // namespace folionix

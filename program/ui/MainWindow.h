@@ -1,0 +1,129 @@
+#pragma once
+
+#include <CodeProcessor.h>
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolBar;
+
+namespace folionix {
+
+class FilePanes;
+class SourcePanel;
+
+// What the windows made elsewhere lend the main window. A command whose window is not there is
+// shown disabled.
+struct OutputWindows
+{
+    // The export dialog, modeless.
+    std::function<void()> showExportDialog;
+    // The print dialog on the current surface: false when the user cancelled.
+    std::function<bool()> printDialog;
+    // Hands the file list's items to the engine for a print (false) or preview (true) run.
+    std::function<void(const std::vector<FileListItem>& items, bool preview)> processFiles;
+    std::function<void()> showPageLayoutPreferences;
+    std::function<void()> showLanguagePreferences;
+};
+
+// The program's main window: the file selection panes on the left, the source preview on the right,
+// the main toolbar, the menus and the status bar. Closing it saves the settings and ends the program.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Loads the window as the start-up routine does: shows the stored settings in every control,
+    // shows the window and lists the home directory. True when nothing failed.
+    bool FormLoad();
+    // True once every control shows the stored settings.
+    bool isReady() const { return m_ready; }
+
+    void setOutputWindows(OutputWindows windows);
+
+    // The commands.
+    void ShowExportDialog();
+    void DoPrint();
+    void ShowHelpContents();
+    void PreviewObjects(bool preview);
+    void tbMainButtonClick(const QString& key);
+    void tbMiniToolbarButtonClick(const QString& key);
+    void mnuFileArrayClick(int index);
+    void mnuOutputArrayClick(int index);
+    void mnuHelpArrayClick(int index);
+
+    // The first panel of the status bar.
+    void ShowStatus(const QString& text);
+    QString statusText() const;
+
+    // Every item of the file list, in list order, with its tick.
+    std::vector<FileListItem> fileListItems() const;
+
+    // The vertical bar's place, in twips from the left of the panes; the horizontal bar's is kept by
+    // the left pane.
+    int verticalSplitterTwips() const;
+    void setVerticalSplitterTwips(int twips);
+
+    // The window's geometry and state, the splitters and the home directory into the settings, then
+    // all settings saved; also when the desktop session ends.
+    void storeSettings();
+    // The closing steps: storeSettings, once. Closing the window runs it.
+    void FormUnload();
+
+    FilePanes* filePanes() const { return m_files; }
+    SourcePanel* sourcePanel() const { return m_source; }
+    QToolBar* mainToolbar() const { return m_mainToolbar; }
+    // The main toolbar's button with this key ("Export", "Print", "Preview", "Help").
+    QAction* mainButton(const QString& key) const;
+    QAction* menuItem(const QString& menu, int index) const;
+
+    // Where the manual is opened from; tests and portable installs change it.
+    static QString helpFile();
+    // Opens a local file or address with the desktop's program; tests replace it.
+    using UrlOpener = std::function<bool(const QUrl& url)>;
+    static void setUrlOpener(UrlOpener opener);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void applyStoredGeometry();
+    void keepOnScreen();
+    void updateCommandStates();
+    void showDefaultLanguageDialog();
+    void showAboutBox();
+
+    FilePanes* m_files = nullptr;
+    SourcePanel* m_source = nullptr;
+    QSplitter* m_panes = nullptr;
+    QToolBar* m_mainToolbar = nullptr;
+    QLabel* m_status = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_outputMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    QPointer<QWidget> m_defaultLanguageDialog;
+    OutputWindows m_outputs;
+    bool m_ready = false;
+    bool m_unloaded = false;
+    bool m_geometryPending = false;
+    int m_pendingVerticalTwips = 0;
+    int m_pendingHorizontalTwips = 0;
+};
+
+// True from the start of start-up until the main window has nearly finished loading; the main
+// toolbar ignores clicks meanwhile.
+inline bool g_bStarting = false;
+
+} // namespace folionix

@@ -1,0 +1,138 @@
+#include "StartUp.h"
+
+#include "AppIcons.h"
+#include "DesktopDialogs.h"
+#include "FolionixVersion.h"
+#include "MainWindow.h"
+#include "SplashWindow.h"
+
+#include <DataFiles.h>
+#include <EngineState.h>
+#include <ErrorTrace.h>
+#include <FontSetup.h>
+#include <Options.h>
+#include <OptionsValidation.h>
+#include <PrintSurface.h>
+#include <SettingsStore.h>
+#include <TagFiles.h>
+#include <TagFilesXml.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+namespace folionix {
+
+namespace {
+
+QPointer<MainWindow>& theMainWindow()
+{
+    static QPointer<MainWindow> window;
+    return window;
+}
+
+// The surface runs draw on until the preview window brings its own; it lives as long as the program.
+PrintSurface& startSurface()
+{
+    static PrintSurface surface;
+    return surface;
+}
+
+} // namespace
+
+bool isFirstStart()
+{
+    return !QFileInfo::exists(storeFile(Hive::User)) && !QFileInfo::exists(storeFile(Hive::Machine));
+}
+
+MainWindow* mainWindow()
+{
+    return theMainWindow().data();
+}
+
+void ShowStatus(const QString& text)
+{
+    if (MainWindow* window = mainWindow())
+        window->ShowStatus(text);
+}
+
+QIcon GetMainWindowIcon()
+{
+    if (MainWindow* window = mainWindow())
+        return window->windowIcon();
+    return applicationIcon();
+}
+
+MainWindow* SubMain(int splashMilliseconds)
+{
+    mendwick::ErrorTrace trace("basMain", "Sub Main");
+    mendwick::AppInfo& app = mendwick::App();
+    app.EXEName = QStringLiteral("Folionix");
+    app.Major = VersionMajor;
+    app.Minor = VersionMinor;
+    app.Revision = VersionRevision;
+    // The XML documents are ordinary objects here: creating them cannot fail.
+
+    QPointer<SplashWindow> splash;
+    QPointer<MainWindow> window;
+    const bool started = mendwick::Guard(trace, [&] {
+        g_bStarting = true;
+        splash = new SplashWindow;
+        splash->setAttribute(Qt::WA_DeleteOnClose);
+        splash->show();
+        QCoreApplication::processEvents();
+
+        const bool firstStart = isFirstStart();
+        registerFontSubstitutions();
+        LoadOptions(&startSurface());
+        if (!g_vsPrinter)
+            g_vsPrinter = &startSurface();
+        if (firstStart) {
+            // A newcomer starts in the folder of the sample page, with a file to tick at once.
+            const QString sample = dataFileForReading(QStringLiteral("Folionix.asp"));
+            if (!sample.isEmpty())
+                Options().CurrentHomeSite = QFileInfo(sample).absolutePath();
+        }
+        g_bSamplePreview = false;
+
+        trace.Stage("Loading HTML Tag Profiles");
+        LoadTagPreferences(dataFileForReading(CurrentTagProfilesFile));
+        trace.Stage("Loading Keywords");
+        pugi::xml_document keywords;
+        loadXmlFile(keywords, dataFileForReading(CurrentKeywordsFile));
+        trace.Stage("Loading VBScript keywords into dictionary");
+        LoadLanguageKeywords(keywords, QStringLiteral("VBScript"), VBScriptKeywords());
+        trace.Stage("Loading JScript keywords into dictionary");
+        LoadLanguageKeywords(keywords, QStringLiteral("JScript"), JScriptKeywords());
+        trace.Stage("Loading HTML keywords into dictionary");
+        LoadLanguageKeywords(keywords, QStringLiteral("HTML"), HTMLKeywords());
+
+        window = new MainWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        theMainWindow() = window;
+        installDesktopDialogs(window);
+        window->FormLoad();
+        // The splash window stays in front of the main window for the rest of its time.
+        if (splash)
+            splash->raise();
+    });
+
+    // The splash stays up a while over the loaded window, then the pointer is the normal one again.
+    QTimer::singleShot(splashMilliseconds, qApp, [splash] {
+        if (splash)
+            splash->close();
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+    });
+    if (!started && (!window || !window->isVisible())) {
+        // Without a main window the splash would be all there is, with no way to end the program.
+        if (splash)
+            splash->close();
+        delete window.data();
+        return nullptr;
+    }
+    return window.data();
+}
+
+} // namespace folionix
