@@ -62,7 +62,17 @@ check "the second start shows the main window" '[ -n "$win" ]'
 if [ -n "$win" ]; then
   geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
   check "the second start restores the size ($geometry)" '[ "$geometry" = 900x640 ]'
-  stop
+  # Asked to terminate, the program closes as from the menu: the new size is saved.
+  xdotool windowsize --sync "$win" 1000 700
+  sleep 0.3
+  kill -TERM $pid
+  for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  wait $pid 2>/dev/null
+  status=$?
+  pid=
+  width=$(sed -n 's/^.*Main%20Window\\Width=//p' "$settings")
+  check "SIGTERM ends the program normally (status $status) and saves the settings (width $width)" \
+    '[ "$status" = 0 ] && [ "$width" = 15000 ]'
 fi
 [ -s "$work/stderr" ] && { echo "standard error:"; cat "$work/stderr"; }
 [ $failures -eq 0 ] || exit 1
