@@ -17,19 +17,12 @@
 
 namespace folionix {
 
-namespace {
-
-// The smallest a part next to a bar may be: 100 twips, as far as the bar may be moved.
-constexpr int MinimumPartPixels = 100 / TwipsPerPixel + 1;
-
-} // namespace
-
 int clampSplitterTwips(int position, int containerTwips)
 {
     if (position < 100)
         return 100;
     if (position > containerTwips - 160)
-        return std::max(100, containerTwips - 160);
+        return std::max(0, containerTwips - 160);
     return position;
 }
 
@@ -135,9 +128,8 @@ FilePanes::FilePanes(QWidget* parent) : QSplitter(Qt::Vertical, parent)
     bottomLayout->addWidget(m_files, 1);
     bottomLayout->addWidget(buttons);
 
-    // The bar may go as near an edge as the stored positions allow; the parts squeeze their contents.
-    topLeft->setMinimumHeight(MinimumPartPixels);
-    bottomLeft->setMinimumHeight(160 / TwipsPerPixel + 1);
+    // The bar keeps 100 twips from the top and 160 from the bottom (clampSplitterTwips), and never
+    // squeezes a part below what its controls need: the splitter holds to their minimum sizes.
     addWidget(topLeft);
     addWidget(bottomLeft);
     setStretchFactor(0, 0);

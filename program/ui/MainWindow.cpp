@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -103,9 +104,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     m_files = new FilePanes;
     m_files->setObjectName(QStringLiteral("spltHorizontal"));
     auto* left = m_files;
-    left->setMinimumWidth(100 / TwipsPerPixel + 1);
     m_source = new SourcePanel;
-    m_source->setMinimumWidth(160 / TwipsPerPixel + 1);
     m_source->setReadyCheck([this] { return m_ready; });
     m_panes = new QSplitter(Qt::Horizontal);
     m_panes->setObjectName(QStringLiteral("spltVertical"));
@@ -265,6 +264,7 @@ bool MainWindow::FormLoad()
         m_files->fileFilter()->addItem(QStringLiteral("[All Files]"));
         m_files->fileFilter()->addItem(QStringLiteral("*.asp;*.htm;*.htm;*.css"));
         m_files->fileFilter()->setCurrentText(options.FileFilter);
+        m_files->fileFilter()->lineEdit()->setCursorPosition(0);
         m_source->showWordWrapSetting();
         trace.Stage("Initialise Indenting component");
         IndentVBScript().Initialise();
@@ -285,6 +285,7 @@ bool MainWindow::FormLoad()
         m_files->searchSubdirectories()->setChecked(options.ShowFilesInSubFolders);
         repaint();
         m_files->homeDirectory()->setCurrentText(options.CurrentHomeSite);
+        m_files->homeDirectory()->lineEdit()->setCursorPosition(0);
         m_ready = true;
         m_source->applyBackgroundColor();
         m_source->ApplySourceTextFormat();

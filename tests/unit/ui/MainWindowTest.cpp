@@ -186,18 +186,25 @@ TEST_F(MainWindowTest, SplittersStayWithinTheirLimits)
     EXPECT_EQ(clampSplitterTwips(100, 12000), 100);
     EXPECT_EQ(clampSplitterTwips(11900, 12000), 11840);
     EXPECT_EQ(clampSplitterTwips(5000, 12000), 5000);
-    EXPECT_EQ(clampSplitterTwips(500, 200), 100) << "a container too small for both limits";
+    EXPECT_EQ(clampSplitterTwips(500, 200), 40) << "a container too small for both limits";
 
     Options().VerticalSplitterPosition = 40;
     Options().HorizontalSplitterPosition = 1000000;
     Options().MainWindowWidth = 800 * TwipsPerPixel;
     Options().MainWindowHeight = 600 * TwipsPerPixel;
     ASSERT_TRUE(window->FormLoad());
-    // Pixels are whole, so a limit in twips is met within one pixel.
-    EXPECT_NEAR(window->verticalSplitterTwips(), 100, TwipsPerPixel);
+    // The limits hold, and no part is made smaller than its controls need (which is more here).
     auto* left = window->filePanes();
+    EXPECT_GE(window->verticalSplitterTwips(), 100);
+    EXPECT_EQ(left->width(), std::max(left->minimumSizeHint().width(), 100 / TwipsPerPixel + 1));
     const int leftTwips = (left->height() - left->handleWidth()) * TwipsPerPixel;
-    EXPECT_NEAR(left->splitterTwips(), leftTwips - 160, TwipsPerPixel);
+    EXPECT_LE(left->splitterTwips(), leftTwips - 160);
+    QWidget* bottom = left->widget(1);
+    EXPECT_EQ(bottom->height(), bottom->minimumSizeHint().height());
+
+    // Within the room the controls leave, a stored place is taken as it is.
+    window->setVerticalSplitterTwips(5000);
+    EXPECT_NEAR(window->verticalSplitterTwips(), 5000, TwipsPerPixel);
 }
 
 TEST_F(MainWindowTest, AVerySmallWindowGivesNoNegativeSizes)
