@@ -46,6 +46,12 @@ MainWindow::UrlOpener& urlOpener()
     return opener;
 }
 
+MainWindow::LoadStageHook& loadStageHook()
+{
+    static MainWindow::LoadStageHook hook;
+    return hook;
+}
+
 bool openUrl(const QUrl& url)
 {
     return urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
@@ -248,16 +254,26 @@ void MainWindow::updateCommandStates()
     menuItem(QStringLiteral("File"), 2)->setEnabled(bool(m_outputs.showLanguagePreferences));
 }
 
+void MainWindow::setLoadStageHook(LoadStageHook hook)
+{
+    loadStageHook() = std::move(hook);
+}
+
 bool MainWindow::FormLoad()
 {
     mendwick::ErrorTrace trace("frmMain", "Form_Load");
+    auto stage = [&trace](const char* text) {
+        trace.Stage(text);
+        if (loadStageHook())
+            loadStageHook()(QLatin1String(text));
+    };
     const bool loaded = mendwick::Guard(trace, [&] {
         clsOptions& options = Options();
         m_ready = false;
         setEnabled(false);
-        trace.Stage("Load Fonts");
+        stage("Load Fonts");
         m_source->fillFontLists();
-        trace.Stage("Position form");
+        stage("Position form");
         applyStoredGeometry();
         QCoreApplication::processEvents();
         m_files->homeDirectory()->addItem(QStringLiteral("[All Drives]"));
@@ -266,15 +282,15 @@ bool MainWindow::FormLoad()
         m_files->fileFilter()->setCurrentText(options.FileFilter);
         m_files->fileFilter()->lineEdit()->setCursorPosition(0);
         m_source->showWordWrapSetting();
-        trace.Stage("Initialise Indenting component");
+        stage("Initialise Indenting component");
         IndentVBScript().Initialise();
-        trace.Stage("Show form");
+        stage("Show form");
         if (options.MainWindowMaximized)
             showMaximized();
         else
             show();
         keepOnScreen();
-        trace.Stage("Resize form");
+        stage("Resize form");
         if (QLayout* frame = layout())
             frame->activate();
         setVerticalSplitterTwips(options.VerticalSplitterPosition);
@@ -290,9 +306,9 @@ bool MainWindow::FormLoad()
         m_source->applyBackgroundColor();
         m_source->ApplySourceTextFormat();
         g_bStarting = false;
-        trace.Stage("Set focus to home directory");
+        stage("Set focus to home directory");
         m_files->dirTree()->setFocus();
-        trace.Stage("Show caption");
+        stage("Show caption");
         ShowCaption(this);
     });
     if (!loaded) {

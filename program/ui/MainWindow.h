@@ -86,6 +86,10 @@ public:
     QAction* mainButton(const QString& key) const;
     QAction* menuItem(const QString& menu, int index) const;
 
+    // Called with each stage of the loading as it begins; tests make a stage fail from here.
+    using LoadStageHook = std::function<void(const QString& stage)>;
+    static void setLoadStageHook(LoadStageHook hook);
+
     // Where the manual is opened from; tests and portable installs change it.
     static QString helpFile();
     // Opens a local file or address with the desktop's program; tests replace it.

@@ -76,7 +76,7 @@ MainWindow* SubMain(int splashMilliseconds)
 
     QPointer<SplashWindow> splash;
     QPointer<MainWindow> window;
-    const bool started = mendwick::Guard(trace, [&] {
+    mendwick::Guard(trace, [&] {
         g_bStarting = true;
         splash = new SplashWindow;
         splash->setAttribute(Qt::WA_DeleteOnClose);
@@ -108,6 +108,8 @@ MainWindow* SubMain(int splashMilliseconds)
         trace.Stage("Loading HTML keywords into dictionary");
         LoadLanguageKeywords(keywords, QStringLiteral("HTML"), HTMLKeywords());
 
+        // Busy until the splash closes: the pointer says so over the loading windows.
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
         window = new MainWindow;
         window->setAttribute(Qt::WA_DeleteOnClose);
         theMainWindow() = window;
@@ -125,11 +127,16 @@ MainWindow* SubMain(int splashMilliseconds)
         while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
     });
-    if (!started && (!window || !window->isVisible())) {
-        // Without a main window the splash would be all there is, with no way to end the program.
+    if (!window || !window->isVisible()) {
+        // Without a main window on screen the splash would be all there is, with no way to end the
+        // program: after the report, start-up ends and so does the program.
         if (splash)
             splash->close();
-        delete window.data();
+        if (window)
+            delete window.data();
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        g_bStarting = false;
         return nullptr;
     }
     return window.data();

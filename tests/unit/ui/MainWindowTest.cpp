@@ -1,6 +1,7 @@
 #include "FilePanes.h"
 #include "MainWindow.h"
 #include "SourcePanel.h"
+#include "StartUp.h"
 
 #include <EngineState.h>
 #include <ErrorTrace.h>
@@ -385,6 +386,61 @@ TEST_F(MainWindowTest, SourcePanelStylesToggleAndStoreOnceReady)
     EXPECT_FALSE(panel->styleButton(QStringLiteral("Bold"))->isChecked());
     panel->tbSourceButtonClick(QStringLiteral("WordWrap"));
     EXPECT_EQ(panel->sourceText()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+} // namespace
+} // namespace folionix
+
+namespace folionix {
+namespace {
+
+// A stage of the loading that fails, and what the program is left with afterwards.
+class FailingStartTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        mendwick::setReportSink([this](const QString& title, const QString&) { reports.append(title); });
+    }
+    void TearDown() override
+    {
+        MainWindow::setLoadStageHook({});
+        mendwick::resetReportSink();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top != window.get())
+                top->close();
+        MainWindowTest::TearDown();
+    }
+    static void failAt(const QString& failing)
+    {
+        MainWindow::setLoadStageHook([failing](const QString& stage) {
+            if (stage == failing)
+                mendwick::Err().Raise(5, QStringLiteral("test"), QStringLiteral("The stage failed"));
+        });
+    }
+    QStringList reports;
+};
+
+TEST_F(FailingStartTest, AFailedLoadIsReportedAndLeavesAWindowThatTakesInput)
+{
+    failAt(QStringLiteral("Resize form"));
+    g_bStarting = true;
+    EXPECT_FALSE(window->FormLoad());
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_FALSE(g_bStarting) << "the toolbar would ignore every click";
+}
+
+TEST_F(FailingStartTest, AStartThatFailsBeforeTheWindowIsShownEndsWithoutWindows)
+{
+    failAt(QStringLiteral("Position form"));
+    EXPECT_EQ(SubMain(0), nullptr);
+    EXPECT_EQ(reports.size(), 1);
+    QApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && top != window.get()) << top->objectName().toStdString();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 } // namespace
