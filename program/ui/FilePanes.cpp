@@ -34,7 +34,7 @@ FilePanes::FilePanes(QWidget* parent) : QSplitter(Qt::Vertical, parent)
 
     auto* topLeft = new QWidget;
     topLeft->setObjectName(QStringLiteral("picTopLeft"));
-    auto* homeLabel = new QLabel(tr("&Home Directory:"));
+    auto* homeLabel = new QLabel(tr("Home &Directory:"));
     homeLabel->setObjectName(QStringLiteral("lblHomeSite"));
     m_homeDirectory = new QComboBox;
     m_homeDirectory->setObjectName(QStringLiteral("txtHomeDirectory"));
@@ -65,7 +65,7 @@ FilePanes::FilePanes(QWidget* parent) : QSplitter(Qt::Vertical, parent)
     bottomLeft->setObjectName(QStringLiteral("picBottomLeft"));
     auto* filterStrip = new QWidget;
     filterStrip->setObjectName(QStringLiteral("picFileFilter"));
-    auto* filterLabel = new QLabel(tr("&Filter:"));
+    auto* filterLabel = new QLabel(tr("Fil&ter:"));
     filterLabel->setObjectName(QStringLiteral("lblFilter"));
     m_fileFilter = new QComboBox;
     m_fileFilter->setObjectName(QStringLiteral("txtFileFilter"));

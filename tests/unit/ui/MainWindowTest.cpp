@@ -14,7 +14,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QSet>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QToolBar>
@@ -441,6 +445,37 @@ TEST_F(FailingStartTest, AStartThatFailsBeforeTheWindowIsShownEndsWithoutWindows
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_FALSE(top->isVisible() && top != window.get()) << top->objectName().toStdString();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
+} // namespace folionix
+
+namespace folionix {
+namespace {
+
+// Alt+letter of a label or button would win over the menu with the same letter (Alt+H typed into
+// the home box instead of opening Help).
+TEST_F(MainWindowTest, NoControlTakesTheMenusAltKeys)
+{
+    auto mnemonic = [](const QString& text) -> QChar {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] == u'&' && text[i + 1] == u'&') {
+                ++i;
+                continue;
+            }
+            if (text[i] == u'&')
+                return text[i + 1].toLower();
+        }
+        return {};
+    };
+    QSet<QChar> menus;
+    for (QAction* menu : window->menuBar()->actions())
+        menus.insert(mnemonic(menu->text()));
+    EXPECT_EQ(menus, (QSet<QChar>{u'f', u'o', u'h'}));
+    for (QLabel* label : window->findChildren<QLabel*>())
+        EXPECT_FALSE(menus.contains(mnemonic(label->text()))) << label->text().toStdString();
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        EXPECT_FALSE(menus.contains(mnemonic(button->text()))) << button->text().toStdString();
 }
 
 } // namespace
