@@ -4,13 +4,18 @@
 #include "WindowRoutines.h"
 
 #include <ColorPicker.h>
+#include <CommonRoutines.h>
 #include <ErrorTrace.h>
 #include <FontSetup.h>
 #include <Options.h>
+#include <SourceReader.h>
+#include <UserMessages.h>
 
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -27,6 +32,84 @@ const QStringList FontSizes = {
     QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"),
     QStringLiteral("20"), QStringLiteral("24"), QStringLiteral("26"), QStringLiteral("28"),
 };
+
+qint64 s_readLimit = qint64(64) * 1024 * 1024;
+
+// The folder and the name with one separator between them, however either was written.
+QString joinPath(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return name;
+    if (name.isEmpty())
+        return folder;
+    const bool folderEnds = folder.endsWith(u'/');
+    const bool nameStarts = name.startsWith(u'/');
+    if (folderEnds && nameStarts)
+        return folder + name.mid(1);
+    if (folderEnds || nameStarts)
+        return folder + name;
+    return folder + u'/' + name;
+}
+
+QString sizeNote(qint64 limit)
+{
+    const qint64 megabyte = qint64(1024) * 1024;
+    if (limit % megabyte == 0)
+        return QStringLiteral("  (first %1 MB shown)").arg(limit / megabyte);
+    return QStringLiteral("  (first %1 bytes shown)").arg(limit);
+}
+
+// Where to end the first part of a file: after the last line end near the limit, so that no line and
+// no character of a multi-byte code page is cut in two. The trail bytes of the legacy Asian code
+// pages are never a line feed; the zero byte after one is the rest of a UTF-16LE line feed. Data
+// without line ends near the limit (a disk image) is cut at the limit.
+qsizetype firstPartEnd(const QByteArray& bytes)
+{
+    const qsizetype window = std::min<qsizetype>(64 * 1024, bytes.size() / 2);
+    const qsizetype lineFeed = bytes.lastIndexOf('\n');
+    if (lineFeed < 0 || lineFeed < bytes.size() - window)
+        return bytes.size();
+    qsizetype end = lineFeed + 1;
+    if (end < bytes.size() && bytes[end] == '\0')
+        ++end;
+    return end;
+}
+
+// A line of megabytes (minified script, an embedded picture, a binary file) takes the text box seconds
+// to lay out, and longer the more it wraps, while pieces of it cost nothing until they are scrolled
+// into view. Such a line is shown in pieces, each on a line of its own; a piece never ends inside a
+// surrogate pair.
+QString breakLongLines(QString text)
+{
+    const qsizetype limit = SourcePanel::LongestShownLine;
+    qsizetype lineStart = 0;
+    bool needed = false;
+    for (qsizetype i = 0; i < text.size() && !needed; ++i) {
+        if (text[i] == u'\n' || text[i] == u'\r')
+            lineStart = i + 1;
+        else if (i - lineStart >= limit)
+            needed = true;
+    }
+    if (!needed)
+        return text;
+    QString shown;
+    shown.reserve(text.size() + text.size() / limit + 1);
+    const QChar* chars = text.constData();
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = chars[i];
+        if (c == u'\n' || c == u'\r') {
+            length = 0;
+        } else if (length >= limit && !c.isLowSurrogate()) {
+            shown += u'\n';
+            length = 0;
+        }
+        shown += c;
+        if (c != u'\n' && c != u'\r')
+            ++length;
+    }
+    return shown;
+}
 
 tintwell::ColorPicker* makePicker(const char* name, const QString& tip)
 {
@@ -52,6 +135,8 @@ SourcePanel::SourcePanel(QWidget* parent) : QWidget(parent)
     m_source = new QPlainTextEdit;
     m_source->setObjectName(QStringLiteral("rtfSource"));
     m_source->setReadOnly(true);
+    // The text is only ever replaced whole; an undo history would keep a second copy of every file.
+    m_source->setUndoRedoEnabled(false);
     m_source->setAccessibleName(tr("Source text"));
 
     m_toolbar = new QToolBar;
@@ -105,7 +190,7 @@ SourcePanel::SourcePanel(QWidget* parent) : QWidget(parent)
     connect(m_fontSize, &QComboBox::currentIndexChanged, this, &SourcePanel::fontSizeChosen);
     connect(m_foreground, &tintwell::ColorPicker::Click, this, &SourcePanel::ApplySourceTextFormat);
     connect(m_background, &tintwell::ColorPicker::Click, this, &SourcePanel::applyBackgroundColor);
-    connect(m_showInBrowser, &QPushButton::clicked, this, &SourcePanel::showInBrowserRequested);
+    connect(m_showInBrowser, &QPushButton::clicked, this, &SourcePanel::cmdShowInBrowser_Click);
 }
 
 void SourcePanel::setReadyCheck(std::function<bool()> ready)
@@ -207,6 +292,67 @@ void SourcePanel::tbSourceButtonClick(const QString& key)
             styleButton(key)->setChecked(*setting);
         }
         ApplySourceTextFormat();
+    });
+}
+
+qint64 SourcePanel::readLimit()
+{
+    return s_readLimit;
+}
+
+void SourcePanel::setReadLimit(qint64 bytes)
+{
+    s_readLimit = std::max<qint64>(1, bytes);
+}
+
+void SourcePanel::ShowFile(const QString& folder, const QString& fileName)
+{
+    mendwick::ErrorTrace trace("frmMain", "ShowFile");
+    mendwick::Guard(trace, [&] {
+        const QString path = joinPath(folder, fileName);
+        m_path = path;
+        m_fileName->setText(path);
+        // A file that went away after it was listed: its path, the old text, no message.
+        if (!FileExists(path))
+            return;
+        const QString encoding = Options().SourceEncoding;
+        const qint64 limit = readLimit();
+        QString text;
+        if (QFileInfo(path).size() > limit) {
+            // A disk image or a log of gigabytes: the first part tells what the file is.
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                mendwick::Err().Raise(75, QStringLiteral("ShowFile"),
+                                      QStringLiteral("Cannot read \"%1\": %2.").arg(path, file.errorString()));
+            QByteArray bytes = file.read(limit);
+            bytes.truncate(firstPartEnd(bytes));
+            QString error;
+            text = decodeSource(bytes, encoding, nullptr, &error);
+            if (!error.isEmpty())
+                mendwick::Err().Raise(5, QStringLiteral("ShowFile"), error);
+            m_fileName->setText(path + sizeNote(limit));
+        } else {
+            SourceText source = readSourceFile(path, encoding, nullptr);
+            if (!source.ok)
+                mendwick::Err().Raise(75, QStringLiteral("ShowFile"), source.error);
+            text = std::move(source.text);
+        }
+        // Plain text always: the page's HTML is what the user came to see, not its rendering.
+        m_source->setPlainText(breakLongLines(std::move(text)));
+        ApplySourceTextFormat();
+    });
+}
+
+void SourcePanel::cmdShowInBrowser_Click()
+{
+    mendwick::ErrorTrace trace("frmMain", "cmdShowInBrowser_Click");
+    mendwick::Guard(trace, [&] {
+        if (FileExists(m_path)) {
+            // StartDoc tells the user itself what went wrong.
+            StartDoc(m_path);
+            return;
+        }
+        ShowMessage(QStringLiteral("File ' ") + m_path + QStringLiteral("' does not exist"), MessageIcon::Information);
     });
 }
 

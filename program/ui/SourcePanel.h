@@ -45,6 +45,23 @@ public:
     // The style buttons by key ("Bold", "Italic", "WordWrap", any case): the setting is inverted.
     void tbSourceButtonClick(const QString& key);
 
+    // Shows the file fileName of folder: the label shows its path and, when a file is there, its
+    // text replaces the panel's, decoded as the listings decode it. A missing file leaves the text as
+    // it was. Of a very large file only the first part is read, and the label says so.
+    void ShowFile(const QString& folder, const QString& fileName);
+    // "View in Browser": the file shown goes to the desktop's application for its type; without one
+    // the user is told that there is no such file.
+    void cmdShowInBrowser_Click();
+    // The path of the file last asked for ("" before the first), without the label's size note.
+    QString shownPath() const { return m_path; }
+
+    // Lines longer than this many characters are shown in pieces of this length.
+    static constexpr qsizetype LongestShownLine = 10000;
+
+    // The most of a file the panel reads, in bytes (64 MB); tests lower it.
+    static qint64 readLimit();
+    static void setReadLimit(qint64 bytes);
+
     QLabel* fileNameLabel() const { return m_fileName; }
     QPlainTextEdit* sourceText() const { return m_source; }
     QComboBox* fontNameList() const { return m_fontName; }
@@ -56,8 +73,6 @@ public:
 signals:
     // After every format change: the file list fits its last column again.
     void formatApplied();
-    // The "View in Browser" button.
-    void showInBrowserRequested();
 
 private:
     bool ready() const { return m_ready && m_ready(); }
@@ -65,6 +80,7 @@ private:
     void fontSizeChosen();
 
     std::function<bool()> m_ready;
+    QString m_path;
     QLabel* m_fileName = nullptr;
     QPlainTextEdit* m_source = nullptr;
     QToolBar* m_toolbar = nullptr;
