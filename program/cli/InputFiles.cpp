@@ -17,34 +17,6 @@ namespace folionix {
 
 namespace {
 
-// The patterns of a filter; none at all stands for every file (an empty filter, "[All Files]").
-std::vector<QRegularExpression> compileFilter(const QString& filter)
-{
-    std::vector<QRegularExpression> patterns;
-    const QString trimmed = filter.trimmed();
-    if (trimmed.isEmpty() || trimmed.compare(u"[All Files]", Qt::CaseInsensitive) == 0)
-        return patterns;
-    for (const QString& part : trimmed.split(u';', Qt::SkipEmptyParts)) {
-        QString glob = part.trimmed();
-        if (glob.isEmpty())
-            continue;
-        if (glob == u"*.*")
-            glob = QStringLiteral("*"); // as on the servers the pages come from: names without a dot too
-        patterns.emplace_back(QRegularExpression::wildcardToRegularExpression(
-                                  glob, QRegularExpression::UnanchoredWildcardConversion),
-                              QRegularExpression::CaseInsensitiveOption);
-        patterns.back().setPattern(u'^' + patterns.back().pattern() + u'$');
-    }
-    return patterns;
-}
-
-bool matches(const std::vector<QRegularExpression>& patterns, const QString& name)
-{
-    return patterns.empty() ||
-           std::any_of(patterns.begin(), patterns.end(),
-                       [&](const QRegularExpression& re) { return re.match(name).hasMatch(); });
-}
-
 // A file found on the command line or in a folder: its name as shown and the bytes that open it.
 struct Found
 {
@@ -60,7 +32,7 @@ QString reason()
 // The files of a folder that match, and (when recursive) of its subfolders; symbolic links to folders
 // are not followed, so a link back up cannot loop. A folder that cannot be read is a problem, not a
 // silence.
-void walkFolder(const QByteArray& dir, const std::vector<QRegularExpression>& patterns, bool recursive,
+void walkFolder(const QByteArray& dir, const FileFilter& patterns, bool recursive,
                 std::vector<Found>& found, QStringList* problems)
 {
     DIR* handle = ::opendir(dir.constData());
@@ -86,7 +58,7 @@ void walkFolder(const QByteArray& dir, const std::vector<QRegularExpression>& pa
         }
         if (S_ISLNK(st.st_mode) && (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)))
             continue; // a dangling link or a link to a folder
-        if (S_ISREG(st.st_mode) && matches(patterns, QFile::decodeName(name)))
+        if (S_ISREG(st.st_mode) && patterns.matches(QFile::decodeName(name)))
             found.push_back({QFile::decodeName(path), path});
     }
     ::closedir(handle);
@@ -133,15 +105,10 @@ FileListItem itemFor(const Found& f)
 
 } // namespace
 
-bool MatchesFileFilter(const QString& fileName, const QString& filter)
-{
-    return matches(compileFilter(filter), fileName);
-}
-
 std::vector<FileListItem> CollectInputFiles(const QStringList& paths, const QString& filter, bool recursive,
                                             QStringList* problems)
 {
-    const auto patterns = compileFilter(filter);
+    const FileFilter patterns(filter);
     std::vector<FileListItem> items;
     for (const QString& path : paths) {
         const QByteArray raw = rawArgument(path);

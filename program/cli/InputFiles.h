@@ -1,15 +1,13 @@
 #pragma once
 
 #include <CodeProcessor.h>
+#include <FileFilter.h>
 
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 namespace folionix {
-
-// Whether a file name matches a filter such as "*.asp;*.htm;*.css" (patterns ignore letter case).
-bool MatchesFileFilter(const QString& fileName, const QString& filter);
 
 // The files named on the command line as file-list entries: files as given, folders by the filter
 // (and their subfolders when recursive; links to folders are not followed), in path order. An empty

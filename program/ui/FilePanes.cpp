@@ -1,6 +1,7 @@
 #include "FilePanes.h"
 
 #include "AppIcons.h"
+#include "DirTree.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -9,10 +10,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QToolBar>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace folionix {
@@ -48,10 +47,7 @@ FilePanes::FilePanes(QWidget* parent) : QSplitter(Qt::Vertical, parent)
     m_browse->setAccessibleName(tr("Select home directory"));
     m_browse->setFixedWidth(std::max(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16,
                                      345 / TwipsPerPixel));
-    m_dirTree = new QTreeWidget;
-    m_dirTree->setObjectName(QStringLiteral("DirTree"));
-    m_dirTree->setHeaderHidden(true);
-    m_dirTree->setAccessibleName(tr("Folders"));
+    m_dirTree = new DirTree;
     auto* topLayout = new QGridLayout(topLeft);
     topLayout->setContentsMargins(3, 2, 0, 0);
     topLayout->setSpacing(3);
@@ -91,9 +87,7 @@ FilePanes::FilePanes(QWidget* parent) : QSplitter(Qt::Vertical, parent)
     m_files->setRootIsDecorated(false);
     m_files->setUniformRowHeights(true);
     m_files->setAccessibleName(tr("Files"));
-    auto* columns = new QStandardItemModel(0, 3, m_files);
-    columns->setHorizontalHeaderLabels({tr("File Name"), tr("Last Modified"), tr("Path")});
-    m_files->setModel(columns);
+    // The model (the files and their ticks) is the main window's.
     m_files->header()->setStretchLastSection(true);
 
     auto* buttons = new QWidget;

@@ -9,9 +9,10 @@ class QLabel;
 class QPushButton;
 class QToolBar;
 class QTreeView;
-class QTreeWidget;
 
 namespace folionix {
+
+class DirTree;
 
 // The main window's left pane: the home directory box and the directory tree above a splitter, the
 // file filter, the file list and the file selection toolbar below it. The splitter's position is
@@ -25,7 +26,7 @@ public:
 
     QComboBox* homeDirectory() const { return m_homeDirectory; }
     QPushButton* browseButton() const { return m_browse; }
-    QTreeWidget* dirTree() const { return m_dirTree; }
+    DirTree* dirTree() const { return m_dirTree; }
     QComboBox* fileFilter() const { return m_fileFilter; }
     QPushButton* applyButton() const { return m_apply; }
     QCheckBox* searchSubdirectories() const { return m_subdirectories; }
@@ -47,7 +48,7 @@ signals:
 private:
     QComboBox* m_homeDirectory = nullptr;
     QPushButton* m_browse = nullptr;
-    QTreeWidget* m_dirTree = nullptr;
+    DirTree* m_dirTree = nullptr;
     QComboBox* m_fileFilter = nullptr;
     QPushButton* m_apply = nullptr;
     QCheckBox* m_subdirectories = nullptr;

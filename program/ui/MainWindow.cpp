@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include "AppIcons.h"
+#include "DirTree.h"
+#include "FileListModel.h"
 #include "FilePanes.h"
 #include "SourcePanel.h"
 #include "WindowRoutines.h"
@@ -28,7 +30,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeView>
@@ -135,6 +136,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     statusBar()->addWidget(m_status, 1);
 
     connect(m_files, &FilePanes::selectionButtonClicked, this, &MainWindow::tbMiniToolbarButtonClick);
+    connectFileSelection();
     qApp->installEventFilter(new ExitKeyFilter(this));
     // Below this the toolbars and panes would be squeezed into negative sizes.
     setMinimumSize(360, 260);
@@ -306,8 +308,13 @@ bool MainWindow::FormLoad()
         m_source->applyBackgroundColor();
         m_source->ApplySourceTextFormat();
         g_bStarting = false;
+        stage("Initialise Home directory");
+        m_appliedHome = m_files->homeDirectory()->currentText();
+        m_files->dirTree()->GoDirectory(m_appliedHome);
         stage("Set focus to home directory");
         m_files->dirTree()->setFocus();
+        if (QTreeWidgetItem* node = m_files->dirTree()->SelectedNode())
+            dirTreeClick(DirTree::nodeKey(node));
         stage("Show caption");
         ShowCaption(this);
     });
@@ -376,15 +383,7 @@ QString MainWindow::statusText() const
 
 std::vector<FileListItem> MainWindow::fileListItems() const
 {
-    std::vector<FileListItem> items;
-    const QAbstractItemModel* model = m_files->fileList()->model();
-    for (int row = 0; model && row < model->rowCount(); ++row) {
-        const QModelIndex name = model->index(row, 0);
-        items.push_back({model->data(name, Qt::CheckStateRole).toInt() == Qt::Checked,
-                         model->data(name, Qt::DisplayRole).toString(),
-                         model->data(name, Qt::UserRole).toString()});
-    }
-    return items;
+    return m_fileModel->items();
 }
 
 void MainWindow::tbMainButtonClick(const QString& key)
@@ -416,11 +415,10 @@ void MainWindow::tbMiniToolbarButtonClick(const QString& key)
         return;
     mendwick::ErrorTrace trace("frmMain", "tbMiniToolbar_ButtonClick");
     mendwick::Guard(trace, [&] {
-        QAbstractItemModel* model = m_files->fileList()->model();
-        const bool all = key.compare(u"SelectAll", Qt::CaseInsensitive) == 0;
-        if (all || key.compare(u"DeselectAll", Qt::CaseInsensitive) == 0) {
-            for (int row = 0; model && row < model->rowCount(); ++row)
-                model->setData(model->index(row, 0), all ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        if (key.compare(u"SelectAll", Qt::CaseInsensitive) == 0) {
+            CheckAllFiles();
+        } else if (key.compare(u"DeselectAll", Qt::CaseInsensitive) == 0) {
+            UncheckAllFiles();
         } else if (key.compare(u"Export", Qt::CaseInsensitive) == 0) {
             ShowExportDialog();
         } else if (key.compare(u"Print", Qt::CaseInsensitive) == 0) {
@@ -522,6 +520,11 @@ void MainWindow::DoPrint()
 
 void MainWindow::PreviewObjects(bool preview)
 {
+    if (m_listing) {
+        // The list is still being filled: the command runs on the whole list once it is.
+        m_afterListing.push_back([this, preview] { PreviewObjects(preview); });
+        return;
+    }
     mendwick::ErrorTrace trace("basMain", "PreviewObjects");
     setEnabled(false);
     AtExit enableAgain{[this] { setEnabled(true); }};

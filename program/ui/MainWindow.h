@@ -15,6 +15,7 @@ class QToolBar;
 
 namespace folionix {
 
+class FileListModel;
 class FilePanes;
 class SourcePanel;
 
@@ -60,6 +61,27 @@ public:
     void mnuFileArrayClick(int index);
     void mnuOutputArrayClick(int index);
     void mnuHelpArrayClick(int index);
+
+    // The listing driver: the file list shows the files of folderKey (a folder tree node's key; ""
+    // for none), and of its subfolders when asked. A request while a listing runs cancels that one
+    // and follows it.
+    void dirTreeClick(const QString& folderKey);
+    bool isListing() const { return m_listing; }
+    // The folder of the last listing request; Apply and "Search Subdirectories" list it again.
+    QString currentFolder() const { return m_currentFolder; }
+    // Set by the cancel-search window: the running listing stops at its next look.
+    void setCancelSearch(bool cancel) { m_cancelSearch = cancel; }
+    // Tick or untick every file without showing any of them.
+    void CheckAllFiles();
+    void UncheckAllFiles();
+    // The home directory box: "[All Drives]" or an existing folder re-roots the tree; anything else
+    // is refused with a message and changes nothing.
+    void homeDirectoryLostFocus();
+    // The folder browser of the "..." button.
+    void browseHomeDirectory();
+    // Apply, or Enter in the filter box: the current folder is listed again with the filter typed.
+    void applyFilter();
+    FileListModel* fileModel() const { return m_fileModel; }
 
     // The first panel of the status bar.
     void ShowStatus(const QString& text);
@@ -108,6 +130,12 @@ private:
     void updateCommandStates();
     void showDefaultLanguageDialog();
     void showAboutBox();
+    // File selection (MainWindowFiles.cpp).
+    void connectFileSelection();
+    void listFolder(const QString& folder);
+    void showFileOfRow(int row);
+    void fitFileColumns();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     FilePanes* m_files = nullptr;
     SourcePanel* m_source = nullptr;
@@ -119,6 +147,14 @@ private:
     QMenu* m_helpMenu = nullptr;
     QPointer<QWidget> m_defaultLanguageDialog;
     OutputWindows m_outputs;
+    FileListModel* m_fileModel = nullptr;
+    QString m_currentFolder;
+    QString m_appliedHome;
+    QString m_pendingListing;
+    bool m_hasPendingListing = false;
+    bool m_cancelSearch = false;
+    bool m_listing = false;
+    std::vector<std::function<void()>> m_afterListing;
     bool m_ready = false;
     bool m_unloaded = false;
     bool m_geometryPending = false;

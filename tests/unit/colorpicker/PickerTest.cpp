@@ -430,7 +430,7 @@ TEST_F(Picker, FocusShowsADottedFrameInsideTheSwatch)
     const QImage before = picker->grab().toImage();
     picker->activateWindow();
     picker->setFocus();
-    QTRY_VERIFY(picker->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return picker->hasFocus(); }));
     const QImage focused = picker->grab().toImage();
     // The dots start at the frame's top-left corner (6, 6), light on a dark swatch.
     EXPECT_EQ(QColor(focused.pixel(6, 6)), QColor(Qt::white));

@@ -1,3 +1,4 @@
+#include "FileListModel.h"
 #include "FilePanes.h"
 #include "MainWindow.h"
 #include "SourcePanel.h"
@@ -23,7 +24,6 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -85,15 +85,10 @@ protected:
     // Rows of the file list as a listing leaves them: name, folder, tick.
     void listFiles(const std::vector<std::pair<QString, bool>>& files)
     {
-        auto* model = qobject_cast<QStandardItemModel*>(window->filePanes()->fileList()->model());
-        ASSERT_NE(model, nullptr);
-        for (const auto& [name, ticked] : files) {
-            auto* item = new QStandardItem(name);
-            item->setCheckable(true);
-            item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-            item->setData(tmp.path(), Qt::UserRole);
-            model->appendRow({item, new QStandardItem, new QStandardItem(tmp.path())});
-        }
+        std::vector<FileListModel::Row> rows;
+        for (const auto& [name, ticked] : files)
+            rows.push_back({name, tmp.path(), QDateTime::currentDateTime(), ticked});
+        window->fileModel()->append(std::move(rows));
     }
 
     QTemporaryDir tmp;
@@ -270,7 +265,7 @@ TEST_F(MainWindowTest, ControlKeyXClosesAndSavesEvenFromATextBox)
     window->activateWindow();
     QLineEdit* filter = window->filePanes()->fileFilter()->lineEdit();
     filter->setFocus();
-    QTRY_VERIFY(filter->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([filter] { return filter->hasFocus(); }));
     filter->setText(QStringLiteral("*.inc"));
     filter->selectAll();
     window->filePanes()->homeDirectory()->setCurrentText(tmp.path());

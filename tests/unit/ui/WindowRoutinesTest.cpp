@@ -273,7 +273,7 @@ TEST_F(WindowRoutinesTest, ShowFormOfAShownWindowOnlyBringsItForward)
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     other.activateWindow();
-    QTRY_VERIFY(other.isActiveWindow());
+    EXPECT_TRUE(QTest::qWaitFor([&other] { return other.isActiveWindow(); }));
 
     ShowForm(&form, &other);
     EXPECT_EQ(form.pos(), placed) << "not centred again";
@@ -314,7 +314,7 @@ TEST_F(WindowRoutinesTest, ForceForegroundWindowTable)
 
     // A minimised window is restored.
     second.showMinimized();
-    QTRY_VERIFY(second.isMinimized());
+    EXPECT_TRUE(QTest::qWaitFor([&second] { return second.isMinimized(); }));
     EXPECT_TRUE(ForceForegroundWindow(&second));
     EXPECT_FALSE(second.isMinimized());
     EXPECT_TRUE(second.isActiveWindow());

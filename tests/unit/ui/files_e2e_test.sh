@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Choosing files in the real program on an X server, the way a keyboard user does it: the home
+# directory is a small site, a folder is chosen in the tree, two files are ticked in the list, the
+# first is shown in the source panel, and its text copied from the panel is the file's text.
+# Usage: files_e2e_test.sh FOLIONIX GRAB_SCREEN   (E2E_SCREENSHOT=FILE keeps a picture of the end)
+set -u
+program=$1
+grab=$2
+command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "xvfb-run or xdotool missing"; exit 77; }
+# A sanitizer build reports what the system's D-Bus library keeps at exit; that is not ours.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+if [ -z "${E2E_INNER:-}" ]; then
+  unset QT_QPA_PLATFORM
+  E2E_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/user XDG_CONFIG_DIRS=$work/machine XDG_DATA_HOME=$work/data HOME=$work/home
+export XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_CONFIG_HOME" "$HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+touch "$XDG_CONFIG_DIRS" # a file where the machine-wide folder would be: the user's settings are used
+export FOLIONIX_SPLASH_MILLISECONDS=100
+site=$work/site
+mkdir -p "$site/css" "$site/inc"
+printf '<%% Response.Write "home" %%>\r\n' >"$site/default.asp"
+printf '<%% Sub Menu() %%>\r\n<ul><li>menu</li></ul>\r\n<%% End Sub %%>\r\n' >"$site/inc/menu.asp"
+printf '<%% Sub Top() %%>\r\n<h1>top</h1>\r\n<%% End Sub %%>\r\n' >"$site/inc/top.asp"
+printf 'body { color: navy }\n' >"$site/css/site.css"
+
+# A first start writes the settings; the home directory is then set to the site.
+FOLIONIX_REPORT_START=2 "$program" 2>/dev/null
+settings=$XDG_CONFIG_HOME/Quorvane/Folionix.ini
+[ -f "$settings" ] || { echo "FAIL: no settings file after a first start"; exit 1; }
+sed -i -e "s|^\(Quorvane\\\\Folionix\\\\Current%20Home%20Site=\).*|\1$site|" "$settings"
+
+"$program" 2>"$work/stderr" &
+pid=$!
+win=
+for _ in $(seq 200); do
+  win=$(xdotool search --onlyvisible --name '^Folionix [0-9]' 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || { echo "FAIL: the main window did not appear"; cat "$work/stderr"; exit 1; }
+sleep 0.5
+xdotool windowmove --sync "$win" 0 0 windowsize --sync "$win" 960 720 windowfocus --sync "$win"
+sleep 0.4
+# The tree has the focus with the site selected: down to "inc" (css, inc) and list it.
+xdotool key Down Down Return
+sleep 0.8
+# Tab from the tree: the filter box, Apply, "Search Subdirectories", the file list.
+xdotool key Tab Tab Tab Tab
+sleep 0.2
+# The list takes the focus on its first row: tick it, tick the next, and go back to the first.
+xdotool key space Down space Up
+sleep 0.8
+# The text of the panel, copied as a user would.
+xdotool mousemove --window "$win" 650 360 click 1
+sleep 0.2
+xdotool key ctrl+a ctrl+c
+sleep 0.3
+copied=$("$grab" --clipboard | tr -d '\r')
+expected=$(tr -d '\r' <"$site/inc/menu.asp")
+[ -n "${E2E_SCREENSHOT:-}" ] && "$grab" "$E2E_SCREENSHOT"
+xdotool key ctrl+q
+sleep 0.5
+failures=0
+if [ "$copied" = "$expected" ]; then
+  echo "ok: the first ticked file is shown in the source panel"
+else
+  echo "FAIL: the source panel shows:"; echo "$copied"; echo "expected the text of inc/menu.asp:"; echo "$expected"
+  failures=1
+fi
+[ -s "$work/stderr" ] && grep -v "XDG_RUNTIME_DIR" "$work/stderr"
+exit $failures
