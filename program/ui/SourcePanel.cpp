@@ -77,9 +77,9 @@ qsizetype firstPartEnd(const QByteArray& bytes)
 
 // A line of megabytes (minified script, an embedded picture, a binary file) takes the text box seconds
 // to lay out, and longer the more it wraps, while pieces of it cost nothing until they are scrolled
-// into view. Such a line is shown in pieces, each on a line of its own; a piece never ends inside a
-// surrogate pair.
-QString breakLongLines(QString text)
+// into view. Such a line is shown in pieces, each on a line of its own (the label says so); a piece
+// never ends inside a surrogate pair. *broken tells whether any line was.
+QString breakLongLines(QString text, bool* broken)
 {
     const qsizetype limit = SourcePanel::LongestShownLine;
     qsizetype lineStart = 0;
@@ -90,6 +90,7 @@ QString breakLongLines(QString text)
         else if (i - lineStart >= limit)
             needed = true;
     }
+    *broken = needed;
     if (!needed)
         return text;
     QString shown;
@@ -338,7 +339,11 @@ void SourcePanel::ShowFile(const QString& folder, const QString& fileName)
             text = std::move(source.text);
         }
         // Plain text always: the page's HTML is what the user came to see, not its rendering.
-        m_source->setPlainText(breakLongLines(std::move(text)));
+        bool broken = false;
+        m_source->setPlainText(breakLongLines(std::move(text), &broken));
+        if (broken)
+            m_fileName->setText(m_fileName->text() + tr("  (lines over %L1 characters shown in pieces)")
+                                                         .arg(LongestShownLine));
         ApplySourceTextFormat();
     });
 }
