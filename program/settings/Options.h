@@ -116,6 +116,9 @@ public:
     int32_t Columns = 1;
     QString CoverSheetFileName;
     QString CurrentHomeSite = QStringLiteral("[All Drives]");
+    // The home directories used last, newest first, separated by "|" (a character folder names
+    // rarely hold); the home box offers them below "[All Drives]".
+    QString RecentHomeSites;
     QString Device = QStringLiteral(" ");
     int32_t Duplex = 1;
     QString FileFilter = QStringLiteral("*.asp;*.htm;*.htm;*.css");

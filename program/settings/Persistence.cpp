@@ -58,6 +58,7 @@ const StoredField<O> kRootFields[] = {
     {"CoverSheet File Name", &O::CoverSheetFileName, true},
     {"PrintTOC", &O::PrintToc},
     {"Current Home Site", &O::CurrentHomeSite},
+    {"Recent Home Sites", &O::RecentHomeSites},
     {"File Filter", &O::FileFilter},
     {"ExportFormat", &O::ExportFormat},
     {"ExportPath", &O::ExportPath},
@@ -103,6 +104,7 @@ const char* const kRootLoadOrder[] = {
     "Client Side Scripting Language",
     "Line Number Step",
     "Source Encoding",
+    "Recent Home Sites",
 };
 
 const StoredField<O> kSourceFields[] = {

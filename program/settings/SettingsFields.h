@@ -27,6 +27,7 @@ template <typename V> void forEachScalarSetting(clsOptions& o, V&& v)
     v("Columns", o.Columns);
     v("CoverSheetFileName", o.CoverSheetFileName);
     v("CurrentHomeSite", o.CurrentHomeSite);
+    v("RecentHomeSites", o.RecentHomeSites);
     v("Device", o.Device);
     v("Duplex", o.Duplex);
     v("FileFilter", o.FileFilter);

@@ -279,6 +279,7 @@ bool MainWindow::FormLoad()
         applyStoredGeometry();
         QCoreApplication::processEvents();
         m_files->homeDirectory()->addItem(QStringLiteral("[All Drives]"));
+        m_files->homeDirectory()->addItems(options.RecentHomeSites.split(u'|', Qt::SkipEmptyParts));
         m_files->fileFilter()->addItem(QStringLiteral("[All Files]"));
         m_files->fileFilter()->addItem(QStringLiteral("*.asp;*.htm;*.htm;*.css"));
         m_files->fileFilter()->setCurrentText(options.FileFilter);

@@ -82,6 +82,9 @@ public:
     // Apply, or Enter in the filter box: the current folder is listed again with the filter typed.
     void applyFilter();
     FileListModel* fileModel() const { return m_fileModel; }
+    // What a drop from the file manager does: the first folder becomes the home directory and is
+    // listed; files join the list ticked (a file listed already is ticked).
+    void dropPaths(const QStringList& paths);
 
     // The first panel of the status bar.
     void ShowStatus(const QString& text);

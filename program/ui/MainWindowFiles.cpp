@@ -17,7 +17,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QDropEvent>
 #include <QFocusEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -60,6 +63,10 @@ void rememberHomeFolder(QComboBox* box, const QString& folder)
     while (box->count() > RecentHomeFolders + 1)
         box->removeItem(box->count() - 1);
     box->setCurrentText(text);
+    QStringList recent;
+    for (int i = 1; i < box->count(); ++i)
+        recent << box->itemText(i);
+    Options().RecentHomeSites = recent.join(u'|');
 }
 
 } // namespace
@@ -113,10 +120,85 @@ void MainWindow::connectFileSelection()
     connect(home->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::homeDirectoryLostFocus);
     home->lineEdit()->installEventFilter(this);
     connect(m_files->browseButton(), &QPushButton::clicked, this, &MainWindow::browseHomeDirectory);
+
+    // Folders and files dropped from the file manager: a folder becomes the home directory, files
+    // join the list ticked.
+    for (QWidget* target : {static_cast<QWidget*>(list->viewport()), m_files->dirTree()->viewport(),
+                            static_cast<QWidget*>(home->lineEdit())}) {
+        target->setAcceptDrops(true);
+        target->installEventFilter(this);
+    }
+}
+
+namespace {
+
+QStringList droppedPaths(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+} // namespace
+
+void MainWindow::dropPaths(const QStringList& paths)
+{
+    std::vector<FileListModel::Row> files;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            QComboBox* box = m_files->homeDirectory();
+            box->setCurrentText(path);
+            m_appliedHome.clear();
+            homeDirectoryLostFocus();
+            if (QTreeWidgetItem* node = m_files->dirTree()->SelectedNode())
+                dirTreeClick(DirTree::nodeKey(node));
+            return;
+        }
+        if (info.isFile())
+            files.push_back({info.fileName(), listedFolder(info.absolutePath()), info.lastModified(), true});
+    }
+    if (files.empty())
+        return;
+    // A file already in the list is ticked rather than listed twice.
+    std::vector<FileListModel::Row> added;
+    for (FileListModel::Row& file : files) {
+        bool known = false;
+        for (int row = 0; row < m_fileModel->rowCount() && !known; ++row) {
+            const FileListModel::Row& r = m_fileModel->row(row);
+            if (r.name == file.name && r.folder == file.folder) {
+                m_fileModel->setData(m_fileModel->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+                known = true;
+            }
+        }
+        if (!known)
+            added.push_back(std::move(file));
+    }
+    m_fileModel->append(std::move(added));
+    m_fileModel->sort(m_fileModel->sortColumn());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!droppedPaths(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    } else if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList paths = droppedPaths(drop->mimeData());
+        if (!paths.isEmpty()) {
+            drop->acceptProposedAction();
+            dropPaths(paths);
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusOut && watched == m_files->homeDirectory()->lineEdit()) {
         // Leaving for the box's own list or for another program is not leaving the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

@@ -73,7 +73,7 @@ TEST(SettingsFields, EveryListedNameReadsBack)
     clsOptions o;
     o.ApplyDefaults(QSize(28800, 16200));
     const QStringList names = SettingNames(o);
-    EXPECT_EQ(names.size(), 56 + 3 * 12 + 12 * 6 + 2 * 3);
+    EXPECT_EQ(names.size(), 57 + 3 * 12 + 12 * 6 + 2 * 3);
     for (const QString& name : names)
         EXPECT_TRUE(SettingValueByName(o, name).has_value()) << name.toStdString();
 }

@@ -295,6 +295,13 @@ TEST_F(FileSelectionTest, TheHomeBoxChecksTheFolderAndEndsItWithOneSeparator)
     EXPECT_EQ(DirTree::nodeKey(window->filePanes()->dirTree()->topLevelItem(0)), site + QStringLiteral("/inc/"));
     EXPECT_EQ(home->itemText(0), QStringLiteral("[All Drives]"));
     EXPECT_EQ(home->itemText(1), site + QStringLiteral("/inc/")) << "remembered first after [All Drives]";
+
+    // The next start offers it again.
+    MainWindow next;
+    ASSERT_TRUE(next.FormLoad());
+    EXPECT_EQ(next.filePanes()->homeDirectory()->itemText(0), QStringLiteral("[All Drives]"));
+    EXPECT_EQ(next.filePanes()->homeDirectory()->itemText(1), site + QStringLiteral("/inc/"));
+    next.FormUnload();
 }
 
 TEST_F(FileSelectionTest, TickingAllChangesNoPanelWhileATickShowsTheFile)
@@ -308,6 +315,27 @@ TEST_F(FileSelectionTest, TickingAllChangesNoPanelWhileATickShowsTheFile)
     EXPECT_TRUE(window->sourcePanel()->fileNameLabel()->text().endsWith(QStringLiteral("default.asp")));
     model->setData(model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
     EXPECT_TRUE(window->sourcePanel()->fileNameLabel()->text().endsWith(QStringLiteral("about.asp")));
+}
+
+} // namespace
+} // namespace folionix
+
+namespace folionix {
+namespace {
+
+TEST_F(FileSelectionTest, DroppedFilesJoinTickedAndADroppedFolderBecomesHome)
+{
+    const QString extra = tmp.filePath(QStringLiteral("elsewhere/extra.asp"));
+    makeFile(extra);
+    window->dropPaths({extra, site + QStringLiteral("/default.asp")});
+    EXPECT_EQ(names(*window->fileModel()), (QStringList{"about.asp", "default.asp", "extra.asp"}));
+    for (const FileListItem& item : window->fileListItems())
+        EXPECT_EQ(item.Checked, item.Text != QStringLiteral("about.asp")) << item.Text.toStdString();
+
+    window->dropPaths({site + QStringLiteral("/inc")});
+    EXPECT_EQ(window->filePanes()->homeDirectory()->currentText(), site + QStringLiteral("/inc/"));
+    EXPECT_EQ(Options().CurrentHomeSite, site + QStringLiteral("/inc/"));
+    EXPECT_EQ(names(*window->fileModel()), QStringList{"top.asp"}) << "the new home is listed";
 }
 
 } // namespace
