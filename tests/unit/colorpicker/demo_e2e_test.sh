@@ -4,14 +4,9 @@
 # Usage: demo_e2e_test.sh CONTROLS_DEMO
 set -u
 demo=$1
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "xvfb-run or xdotool missing"; exit 77; }
-
-# A sanitizer build reports what the system's D-Bus library keeps at exit; that is not ours.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-if [ -z "${E2E_INNER:-}" ]; then
-  unset QT_QPA_PLATFORM
-  E2E_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
-fi
+x_session="$(cd "$(dirname "${BASH_SOURCE[0]}")/../common" && pwd)/x-session.sh"
+# shellcheck source=../common/x-session.sh
+source "$x_session"
 
 work=$(mktemp -d)
 trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT

@@ -6,22 +6,14 @@
 set -u
 program=$1
 grab=$2
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "xvfb-run or xdotool missing"; exit 77; }
-# A sanitizer build reports what the system's D-Bus library keeps at exit; that is not ours.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-if [ -z "${E2E_INNER:-}" ]; then
-  unset QT_QPA_PLATFORM
-  E2E_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
-fi
+x_session="$(cd "$(dirname "${BASH_SOURCE[0]}")/../common" && pwd)/x-session.sh"
+# shellcheck source=../common/x-session.sh
+source "$x_session"
 
 work=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/user XDG_CONFIG_DIRS=$work/machine XDG_DATA_HOME=$work/data HOME=$work/home
-export XDG_RUNTIME_DIR=$work/run
-mkdir -p "$XDG_CONFIG_HOME" "$HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-touch "$XDG_CONFIG_DIRS" # a file where the machine-wide folder would be: the user's settings are used
+isolate_user "$work"
 export FOLIONIX_SPLASH_MILLISECONDS=100
 site=$work/site
 mkdir -p "$site/css" "$site/inc"

@@ -1,0 +1,21 @@
+# Shared by the end-to-end tests (sourced after `set -u`): runs the sourcing script again on an X
+# server of its own (Xvfb, 1280 × 800) unless it already is on one, skips it (77) without xvfb-run or
+# xdotool, and keeps a sanitizer build quiet about what the system's D-Bus library holds at exit.
+# Then `isolate_user DIR` gives the programs a home and settings of their own under DIR.
+command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "xvfb-run or xdotool missing"; exit 77; }
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+if [ -z "${E2E_INNER:-}" ]; then
+  unset QT_QPA_PLATFORM
+  E2E_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+fi
+
+isolate_user() {
+  local dir=$1
+  export XDG_CONFIG_HOME=$dir/user XDG_CONFIG_DIRS=$dir/machine XDG_DATA_HOME=$dir/data HOME=$dir/home
+  export XDG_RUNTIME_DIR=$dir/run
+  mkdir -p "$XDG_CONFIG_HOME" "$HOME"
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+  # The machine-wide settings file is used when it can be written, even by root; a plain file where
+  # its folder should be keeps the programs to the user's own.
+  touch "$XDG_CONFIG_DIRS"
+}
