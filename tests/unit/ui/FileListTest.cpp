@@ -1,4 +1,5 @@
 #include "CancelSearchWindow.h"
+#include "CommonDialogs.h"
 #include "DirTree.h"
 #include "FileListModel.h"
 #include "FileLister.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -336,6 +338,35 @@ TEST_F(FileSelectionTest, DroppedFilesJoinTickedAndADroppedFolderBecomesHome)
     EXPECT_EQ(window->filePanes()->homeDirectory()->currentText(), site + QStringLiteral("/inc/"));
     EXPECT_EQ(Options().CurrentHomeSite, site + QStringLiteral("/inc/"));
     EXPECT_EQ(names(*window->fileModel()), QStringList{"top.asp"}) << "the new home is listed";
+}
+
+} // namespace
+} // namespace folionix
+
+namespace folionix {
+namespace {
+
+TEST_F(FileSelectionTest, TheFolderBrowserReRootsTheTreeAndACancelChangesNothing)
+{
+    QString title;
+    std::optional<QString> answer;
+    setFolderBrowserRunner([&](QFileDialog& dialog) {
+        title = dialog.windowTitle();
+        return answer;
+    });
+    QComboBox* home = window->filePanes()->homeDirectory();
+    const QString before = home->currentText();
+    window->browseHomeDirectory();
+    EXPECT_EQ(title, QStringLiteral("Select Home Directory Path"));
+    EXPECT_EQ(home->currentText(), before);
+    EXPECT_EQ(names(*window->fileModel()).size(), 2) << "a cancelled browser changes nothing";
+
+    answer = site + QStringLiteral("/inc");
+    window->browseHomeDirectory();
+    setFolderBrowserRunner({});
+    EXPECT_EQ(home->currentText(), site + QStringLiteral("/inc")) << "as the browser gives it, no separator added";
+    EXPECT_EQ(DirTree::nodeKey(window->filePanes()->dirTree()->topLevelItem(0)), site + QStringLiteral("/inc"));
+    EXPECT_EQ(names(*window->fileModel()), QStringList{"top.asp"}) << "the new root is listed";
 }
 
 } // namespace
