@@ -13,6 +13,7 @@
 #include <Options.h>
 #include <UserMessages.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -91,6 +92,13 @@ void MainWindow::connectFileSelection()
         header->setSortIndicator(column, Qt::AscendingOrder);
     });
     connect(list, &QTreeView::clicked, this, [this](const QModelIndex& index) { showFileOfRow(index.row()); });
+    connect(list, &QTreeView::activated, this, [this](const QModelIndex& index) { showFileOfRow(index.row()); });
+    // F5 lists the folder again, as file managers do.
+    auto* again = new QAction(tr("List Again"), this);
+    again->setShortcut(QKeySequence::Refresh);
+    again->setShortcutContext(Qt::WindowShortcut);
+    connect(again, &QAction::triggered, this, [this] { dirTreeClick(m_currentFolder); });
+    addAction(again);
     connect(m_fileModel, &FileListModel::itemChecked, this, &MainWindow::showFileOfRow);
     // Moving through the list with the keys shows the file once the user pauses.
     auto* follow = new QTimer(this);

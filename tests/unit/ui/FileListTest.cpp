@@ -242,6 +242,11 @@ TEST_F(FileSelectionTest, TheHomeFolderIsListedAtStartAndSubfoldersFollowTheBox)
     window->filePanes()->searchSubdirectories()->setChecked(true);
     EXPECT_TRUE(Options().ShowFilesInSubFolders);
     EXPECT_EQ(names(*window->fileModel()), (QStringList{"about.asp", "default.asp", "nav.asp", "site.css", "top.asp"}));
+    makeFile(site + QStringLiteral("/inc/later.asp"));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    EXPECT_TRUE(names(*window->fileModel()).contains(QStringLiteral("later.asp"))) << "F5 lists the folder again";
     window->filePanes()->fileFilter()->setCurrentText(QStringLiteral("*.CSS"));
     window->applyFilter();
     EXPECT_EQ(names(*window->fileModel()), QStringList{"site.css"});
