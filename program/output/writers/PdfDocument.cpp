@@ -1,0 +1,577 @@
+#include "PdfDocument.h"
+
+#include "PageItems.h"
+#include "PdfFile.h"
+#include "PdfFonts.h"
+#include "TextMetrics.h"
+#include "WinColor.h"
+
+#include <QDateTime>
+#include <QIODevice>
+#include <QImage>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace folionix {
+
+namespace {
+
+constexpr char HexDigits[] = "0123456789ABCDEF";
+// The control points of a quarter ellipse drawn as one cubic curve lie this far along the tangents.
+constexpr double Kappa = 0.5522847498;
+
+// The colour operands "r g b" of a Windows colour.
+QByteArray colorOperands(WinColor color)
+{
+    const QColor qcolor = toQColor(color);
+    QByteArray out;
+    appendPdfNumber(out, qcolor.red() / 255.0, 3);
+    out += ' ';
+    appendPdfNumber(out, qcolor.green() / 255.0, 3);
+    out += ' ';
+    appendPdfNumber(out, qcolor.blue() / 255.0, 3);
+    return out;
+}
+
+// Writes the pictures of the document as image objects the first time a page shows them.
+class PdfImages
+{
+public:
+    explicit PdfImages(const Document& document) : m_document(document) {}
+
+    // The resource name of the picture, its object written now if it was not before; empty for a
+    // picture with nothing to show.
+    QByteArray use(uint32_t picture, PdfObjects& objects)
+    {
+        const auto it = m_objects.find(picture);
+        if (it != m_objects.end())
+            return it->second.first;
+        const QImage& source = m_document.pictures()[picture];
+        if (source.isNull() || source.width() <= 0 || source.height() <= 0)
+            return {};
+        const bool alpha = source.hasAlphaChannel();
+        const QImage rgb = source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+        const int width = rgb.width();
+        const int height = rgb.height();
+        QByteArray colour;
+        QByteArray mask;
+        colour.reserve(qsizetype(width) * height * 3);
+        if (alpha)
+            mask.reserve(qsizetype(width) * height);
+        for (int y = 0; y < height; ++y) {
+            const auto* line = reinterpret_cast<const char*>(rgb.constScanLine(y));
+            if (!alpha) {
+                colour.append(line, qsizetype(width) * 3);
+                continue;
+            }
+            for (int x = 0; x < width; ++x) {
+                // Premultiplied sources were converted to straight colour above; the mask holds alpha.
+                colour.append(line + x * 4, 3);
+                mask.append(line[x * 4 + 3]);
+            }
+        }
+        const QByteArray size = " /Width " + QByteArray::number(width) + " /Height " + QByteArray::number(height);
+        int maskObject = 0;
+        if (alpha) {
+            maskObject = objects.reserve();
+            objects.writeStream(maskObject, " /Type /XObject /Subtype /Image" + size +
+                                                " /ColorSpace /DeviceGray /BitsPerComponent 8",
+                                mask);
+        }
+        const int image = objects.reserve();
+        QByteArray dictionary = " /Type /XObject /Subtype /Image" + size + " /ColorSpace /DeviceRGB /BitsPerComponent 8";
+        if (maskObject)
+            dictionary += " /SMask " + QByteArray::number(maskObject) + " 0 R";
+        objects.writeStream(image, dictionary, colour);
+        const QByteArray name = "Im" + QByteArray::number(picture);
+        m_objects.emplace(picture, std::make_pair(name, image));
+        return name;
+    }
+
+    QByteArray resources() const
+    {
+        QByteArray out;
+        for (const auto& [picture, entry] : m_objects)
+            out += pdfName(entry.first) + " " + QByteArray::number(entry.second) + " 0 R ";
+        return out;
+    }
+
+private:
+    const Document& m_document;
+    std::map<uint32_t, std::pair<QByteArray, int>> m_objects;
+};
+
+// Per document font: what the content streams need beyond the glyphs.
+struct FontFacts
+{
+    double size = 8;      // points
+    double ascent = 0;    // twips
+    double lineHeight = 0; // twips
+    bool underline = false;
+};
+
+// The content stream of one page, made straight from the page's items in drawing order. Coordinates
+// are points with the origin at the bottom left: twips / 20, y counted up from the page's bottom.
+class PageContent
+{
+public:
+    PageContent(const Document& document, const Page& page, PdfFonts& fonts, PdfImages& images,
+                PdfObjects& objects, std::vector<FontFacts>& facts)
+        : m_document(document), m_page(page), m_fonts(fonts), m_images(images), m_objects(objects),
+          m_facts(facts)
+    {}
+
+    QByteArray make()
+    {
+        m_out.reserve(64 * 1024);
+        const double scale = m_page.scalePercent > 0 ? m_page.scalePercent / 100.0 : 1.0;
+        if (scale != 1.0) {
+            appendPdfNumber(m_out, scale, 4);
+            m_out += " 0 0 ";
+            appendPdfNumber(m_out, scale, 4);
+            m_out += " 0 0 cm\n";
+        }
+        PageItemCursor cursor(m_page);
+        for (auto kind = cursor.next(); kind != PageItemCursor::Kind::End; kind = cursor.next()) {
+            switch (kind) {
+            case PageItemCursor::Kind::Run:
+                writeRun(m_page.runs[cursor.runIndex()]);
+                break;
+            case PageItemCursor::Kind::Shape:
+                endText();
+                writeShape(cursor.shape());
+                break;
+            case PageItemCursor::Kind::Picture:
+                endText();
+                writePicture(cursor.picture());
+                break;
+            case PageItemCursor::Kind::TextBox:
+                writeTextBox(cursor.textBox());
+                break;
+            case PageItemCursor::Kind::End:
+                break;
+            }
+            cursor.skip(kind);
+        }
+        endText();
+        return std::move(m_out);
+    }
+
+private:
+    double px(double twipsX) const { return twipsX / 20.0; }
+    double py(double twipsY) const { return (m_page.height - twipsY) / 20.0; }
+
+    const FontFacts& factsOf(uint16_t font)
+    {
+        FontFacts& facts = m_facts[font];
+        if (facts.lineHeight == 0) {
+            const FontKey& key = m_document.fonts()[font];
+            const FontMetrics metrics(key);
+            facts.size = key.pointSize > 0 ? key.pointSize : 8;
+            facts.ascent = metrics.ascent();
+            facts.lineHeight = std::max(1.0, metrics.lineHeight());
+            facts.underline = key.underline;
+        }
+        return facts;
+    }
+
+    void number(double value, int decimals = 2)
+    {
+        appendPdfNumber(m_out, value, decimals);
+        m_out += ' ';
+    }
+
+    void beginText()
+    {
+        if (m_inText)
+            return;
+        m_out += "BT\n";
+        m_inText = true;
+        m_lineX = 0;
+        m_lineY = 0;
+    }
+
+    void endText()
+    {
+        if (!m_inText)
+            return;
+        m_out += "ET\n";
+        m_inText = false;
+        // Underlines are rectangles, which cannot be drawn between BT and ET.
+        for (const auto& line : m_underlines) {
+            setFill(line.color);
+            number(line.x);
+            number(line.y);
+            number(line.width);
+            number(line.height, 3);
+            m_out += "re f\n";
+        }
+        m_underlines.clear();
+    }
+
+    void setFill(WinColor color)
+    {
+        if (m_fill == color)
+            return;
+        m_out += colorOperands(color);
+        m_out += " rg\n";
+        m_fill = color;
+    }
+
+    void setStroke(WinColor color)
+    {
+        if (m_stroke == color)
+            return;
+        m_out += colorOperands(color);
+        m_out += " RG\n";
+        m_stroke = color;
+    }
+
+    // Draws text in font with its top-left at (x, y) twips; returns its advance in twips.
+    double writeText(uint16_t font, QStringView text, double x, double y, WinColor color)
+    {
+        const FontFacts& facts = factsOf(font);
+        m_glyphs.clear();
+        m_fonts.map(font, text, m_glyphs);
+        if (m_glyphs.empty())
+            return 0;
+        beginText();
+        setFill(color);
+        const double baseline = y + facts.ascent;
+        double advance = 0; // twips
+        for (size_t i = 0; i < m_glyphs.size();) {
+            const uint16_t face = m_glyphs[i].face;
+            if (face != m_face || facts.size != m_size) {
+                m_out += '/';
+                m_out += m_fonts.resourceName(face);
+                m_out += ' ';
+                number(facts.size);
+                m_out += "Tf\n";
+                m_face = face;
+                m_size = facts.size;
+            }
+            // Positions in hundredths of a point, so relative moves add up exactly.
+            const long long tx = std::llround(px(x + advance) * 100);
+            const long long ty = std::llround(py(baseline) * 100);
+            number((tx - m_lineX) / 100.0);
+            number((ty - m_lineY) / 100.0);
+            m_out += "Td <";
+            m_lineX = tx;
+            m_lineY = ty;
+            size_t end = i;
+            for (; end < m_glyphs.size() && m_glyphs[end].face == face; ++end) {
+                const uint16_t g = m_glyphs[end].glyph;
+                const char hex[4] = {HexDigits[g >> 12], HexDigits[(g >> 8) & 15], HexDigits[(g >> 4) & 15],
+                                     HexDigits[g & 15]};
+                m_out.append(hex, 4);
+                advance += m_fonts.advance(face, g) * facts.size / 1000.0 * 20.0;
+            }
+            m_out += "> Tj\n";
+            i = end;
+        }
+        if (facts.underline) {
+            const uint16_t face = m_glyphs.front().face;
+            const double thickness = std::max(0.05, m_fonts.underlineThickness(face) * facts.size / 1000.0);
+            const double top = py(baseline) + m_fonts.underlinePosition(face) * facts.size / 1000.0 +
+                               thickness / 2;
+            m_underlines.push_back({px(x), top - thickness, advance / 20.0, thickness, color});
+        }
+        return advance;
+    }
+
+    void writeRun(const TextRun& run)
+    {
+        if (run.textLength == 0)
+            return; // a blank line: nothing to draw
+        writeText(run.font, m_document.textOf(run), run.x, run.y, run.color);
+    }
+
+    // The box's text wrapped at blanks to its width (a word wider than the box stays whole), line
+    // breaks kept, each line drawn from the box's left.
+    void writeTextBox(const TextBox& box)
+    {
+        const FontFacts& facts = factsOf(box.font);
+        const QStringView text = m_document.textOf(box);
+        double y = box.top;
+        auto widthOf = [&](QStringView part) {
+            m_glyphs.clear();
+            m_fonts.map(box.font, part, m_glyphs);
+            double width = 0;
+            for (const PdfGlyph& glyph : m_glyphs)
+                width += m_fonts.advance(glyph.face, glyph.glyph) * facts.size / 1000.0 * 20.0;
+            return width;
+        };
+        qsizetype start = 0;
+        while (start <= text.size()) {
+            qsizetype end = start;
+            while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+                ++end;
+            QStringView line = text.mid(start, end - start);
+            while (box.wrap && !line.isEmpty()) {
+                if (widthOf(line) <= box.width + 0.5)
+                    break;
+                // The longest head of the line that ends before a blank and fits.
+                qsizetype cut = -1;
+                for (qsizetype i = line.size() - 1; i > 0; --i) {
+                    if (line[i] == u' ' && widthOf(line.left(i)) <= box.width + 0.5) {
+                        cut = i;
+                        break;
+                    }
+                }
+                if (cut < 0) {
+                    cut = line.indexOf(u' ');
+                    if (cut < 0)
+                        break;
+                }
+                writeText(box.font, line.left(cut), box.left, y, box.color);
+                y += facts.lineHeight;
+                line = line.mid(cut);
+                while (!line.isEmpty() && line.front() == u' ')
+                    line = line.mid(1);
+            }
+            if (!line.isEmpty())
+                writeText(box.font, line, box.left, y, box.color);
+            y += facts.lineHeight;
+            if (end >= text.size())
+                break;
+            start = end + ((text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1);
+        }
+    }
+
+    void writeShape(const Shape& shape)
+    {
+        setStroke(shape.penColor);
+        const double width = std::max(0, shape.penWidth) / 20.0;
+        if (width != m_lineWidth) {
+            number(width, 3);
+            m_out += "w\n";
+            m_lineWidth = width;
+        }
+        if (shape.filled)
+            setFill(shape.brushColor);
+        const double left = px(std::min(shape.x1, shape.x2));
+        const double right = px(std::max(shape.x1, shape.x2));
+        const double top = py(std::min(shape.y1, shape.y2));
+        const double bottom = py(std::max(shape.y1, shape.y2));
+        const char* paint = shape.filled ? "B\n" : "S\n";
+        switch (shape.kind) {
+        case Shape::Kind::Line:
+            number(px(shape.x1));
+            number(py(shape.y1));
+            m_out += "m ";
+            number(px(shape.x2));
+            number(py(shape.y2));
+            m_out += "l S\n";
+            break;
+        case Shape::Kind::Rectangle:
+            number(left);
+            number(bottom);
+            number(right - left);
+            number(top - bottom);
+            m_out += "re ";
+            m_out += paint;
+            break;
+        case Shape::Kind::RoundedBox: {
+            const double rx = std::min(std::abs(double(shape.rx)) / 20.0, (right - left) / 2);
+            const double ry = std::min(std::abs(double(shape.ry)) / 20.0, (top - bottom) / 2);
+            const double kx = rx * Kappa;
+            const double ky = ry * Kappa;
+            auto point = [&](double x, double y) {
+                number(x);
+                number(y);
+            };
+            point(left + rx, top);
+            m_out += "m ";
+            point(right - rx, top);
+            m_out += "l ";
+            point(right - rx + kx, top);
+            point(right, top - ry + ky);
+            point(right, top - ry);
+            m_out += "c ";
+            point(right, bottom + ry);
+            m_out += "l ";
+            point(right, bottom + ry - ky);
+            point(right - rx + kx, bottom);
+            point(right - rx, bottom);
+            m_out += "c ";
+            point(left + rx, bottom);
+            m_out += "l ";
+            point(left + rx - kx, bottom);
+            point(left, bottom + ry - ky);
+            point(left, bottom + ry);
+            m_out += "c ";
+            point(left, top - ry);
+            m_out += "l ";
+            point(left, top - ry + ky);
+            point(left + rx - kx, top);
+            point(left + rx, top);
+            m_out += "c h ";
+            m_out += paint;
+            break;
+        }
+        }
+    }
+
+    void writePicture(const PlacedPicture& picture)
+    {
+        const QByteArray name = m_images.use(picture.picture, m_objects);
+        if (name.isEmpty())
+            return;
+        m_out += "q ";
+        number(picture.width / 20.0);
+        m_out += "0 0 ";
+        number(picture.height / 20.0);
+        number(px(picture.x));
+        number(py(picture.y + picture.height));
+        m_out += "cm " + pdfName(name) + " Do Q\n";
+    }
+
+    struct Underline
+    {
+        double x, y, width, height;
+        WinColor color;
+    };
+
+    const Document& m_document;
+    const Page& m_page;
+    PdfFonts& m_fonts;
+    PdfImages& m_images;
+    PdfObjects& m_objects;
+    std::vector<FontFacts>& m_facts;
+    QByteArray m_out;
+    std::vector<PdfGlyph> m_glyphs;
+    std::vector<Underline> m_underlines;
+    bool m_inText = false;
+    long long m_lineX = 0;
+    long long m_lineY = 0;
+    int m_face = -1;
+    double m_size = 0;
+    // The graphics state starts black with a 1 point line.
+    std::optional<WinColor> m_fill = WinColor(0);
+    std::optional<WinColor> m_stroke = WinColor(0);
+    double m_lineWidth = 1;
+};
+
+QByteArray dateString()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return "(D:" + now.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z)";
+}
+
+} // namespace
+
+bool writePdfDocument(const Document& document, QIODevice& device, const PdfDocumentInfo& info, QString* error)
+{
+    if (!device.isOpen() && !device.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = device.errorString();
+        return false;
+    }
+    PdfObjects objects(device);
+    PdfFonts fonts(document);
+    PdfImages images(document);
+    std::vector<FontFacts> facts(document.fonts().size());
+    objects.begin();
+    const int pagesObject = objects.reserve();
+    const int resourcesObject = objects.reserve();
+
+    struct PageRef
+    {
+        int object;
+        double height; // points
+    };
+    std::vector<PageRef> pageRefs;
+    auto writePage = [&](const Page& page) {
+        const double scale = page.scalePercent > 0 ? page.scalePercent / 100.0 : 1.0;
+        const double width = page.width * scale / 20.0;
+        const double height = page.height * scale / 20.0;
+        const QByteArray content = PageContent(document, page, fonts, images, objects, facts).make();
+        const int contentObject = objects.reserve();
+        objects.writeStream(contentObject, "", content);
+        const int pageObject = objects.reserve();
+        objects.writeObject(pageObject, "<< /Type /Page /Parent " + QByteArray::number(pagesObject) +
+                                            " 0 R /MediaBox [0 0 " + pdfNumber(width, 2) + " " +
+                                            pdfNumber(height, 2) + "] /Resources " +
+                                            QByteArray::number(resourcesObject) + " 0 R /Contents " +
+                                            QByteArray::number(contentObject) + " 0 R >>");
+        pageRefs.push_back({pageObject, height});
+    };
+    for (const Page& page : document.pages()) {
+        if (objects.failed())
+            break; // a full disk or an interruption: the rest would go nowhere
+        writePage(page);
+    }
+    if (document.pages().empty()) {
+        Page letter;
+        letter.width = 12240;
+        letter.height = 15840;
+        writePage(letter); // a file needs a page; an empty document shows as one blank Letter page
+    }
+
+    QByteArray kids;
+    for (const PageRef& page : pageRefs)
+        kids += QByteArray::number(page.object) + " 0 R ";
+    objects.writeObject(pagesObject, "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                                         QByteArray::number(qsizetype(pageRefs.size())) + " >>");
+
+    fonts.reserveObjects(objects);
+    QByteArray fontEntries;
+    for (size_t face = 0; face < fonts.faceCount(); ++face)
+        fontEntries += pdfName(fonts.resourceName(uint16_t(face))) + " " +
+                       QByteArray::number(fonts.objectNumber(uint16_t(face))) + " 0 R ";
+    objects.writeObject(resourcesObject, "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font << " + fontEntries +
+                                             ">> /XObject << " + images.resources() + ">> >>");
+    QString fontError;
+    if (!fonts.writeFonts(objects, &fontError)) {
+        if (error)
+            *error = fontError;
+        return false;
+    }
+
+    // The outline: entries that name a page of the document, in the order given.
+    std::vector<const PdfOutlineEntry*> entries;
+    for (const PdfOutlineEntry& entry : info.outline)
+        if (entry.page >= 0 && size_t(entry.page) < pageRefs.size() && !document.pages().empty())
+            entries.push_back(&entry);
+    int outlineObject = 0;
+    if (!entries.empty()) {
+        outlineObject = objects.reserve();
+        std::vector<int> items;
+        for (size_t i = 0; i < entries.size(); ++i)
+            items.push_back(objects.reserve());
+        objects.writeObject(outlineObject, "<< /Type /Outlines /First " + QByteArray::number(items.front()) +
+                                               " 0 R /Last " + QByteArray::number(items.back()) + " 0 R /Count " +
+                                               QByteArray::number(qsizetype(items.size())) + " >>");
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const PageRef& page = pageRefs[size_t(entries[i]->page)];
+            QByteArray item = "<< /Title " + pdfTextString(entries[i]->title) + " /Parent " +
+                              QByteArray::number(outlineObject) + " 0 R";
+            if (i > 0)
+                item += " /Prev " + QByteArray::number(items[i - 1]) + " 0 R";
+            if (i + 1 < items.size())
+                item += " /Next " + QByteArray::number(items[i + 1]) + " 0 R";
+            item += " /Dest [" + QByteArray::number(page.object) + " 0 R /XYZ 0 " + pdfNumber(page.height, 2) +
+                    " null] >>";
+            objects.writeObject(items[i], item);
+        }
+    }
+
+    const int infoObject = objects.reserve();
+    objects.writeObject(infoObject, "<< /Title " + pdfTextString(info.title) + " /Creator " +
+                                        pdfTextString(info.creator) + " /Producer (Folionix) /CreationDate " +
+                                        dateString() + " >>");
+    const int catalog = objects.reserve();
+    QByteArray root = "<< /Type /Catalog /Pages " + QByteArray::number(pagesObject) + " 0 R";
+    if (outlineObject)
+        root += " /Outlines " + QByteArray::number(outlineObject) + " 0 R /PageMode /UseOutlines";
+    root += " >>";
+    objects.writeObject(catalog, root);
+    if (objects.finish(catalog, infoObject))
+        return true;
+    if (error)
+        *error = objects.errorString();
+    return false;
+}
+
+} // namespace folionix
