@@ -125,6 +125,8 @@ public:
     QByteArray make()
     {
         m_out.reserve(64 * 1024);
+        // Shapes are painted with flat caps and the painter's bevelled joins (the PDF default mitres).
+        m_out += "2 j\n";
         const double scale = m_page.scalePercent > 0 ? m_page.scalePercent / 100.0 : 1.0;
         if (scale != 1.0) {
             appendPdfNumber(m_out, scale, 4);
