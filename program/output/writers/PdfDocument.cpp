@@ -17,20 +17,26 @@ namespace folionix {
 
 namespace {
 
-constexpr char HexDigits[] = "0123456789ABCDEF";
 // The control points of a quarter ellipse drawn as one cubic curve lie this far along the tangents.
 constexpr double Kappa = 0.5522847498;
 
-// The colour operands "r g b" of a Windows colour.
-QByteArray colorOperands(WinColor color)
+// The operator that sets a Windows colour for filling (or stroking): a grey as one level, which keeps
+// the many grey line numbers of a listing short.
+QByteArray colorOperator(WinColor color, bool stroke)
 {
     const QColor qcolor = toQColor(color);
     QByteArray out;
+    if (qcolor.red() == qcolor.green() && qcolor.green() == qcolor.blue()) {
+        appendPdfNumber(out, qcolor.red() / 255.0, 3);
+        out += stroke ? " G\n" : " g\n";
+        return out;
+    }
     appendPdfNumber(out, qcolor.red() / 255.0, 3);
     out += ' ';
     appendPdfNumber(out, qcolor.green() / 255.0, 3);
     out += ' ';
     appendPdfNumber(out, qcolor.blue() / 255.0, 3);
+    out += stroke ? " RG\n" : " rg\n";
     return out;
 }
 
@@ -192,6 +198,7 @@ private:
         m_inText = true;
         m_lineX = 0;
         m_lineY = 0;
+        m_penX = -1e9;
     }
 
     void endText()
@@ -216,8 +223,7 @@ private:
     {
         if (m_fill == color)
             return;
-        m_out += colorOperands(color);
-        m_out += " rg\n";
+        m_out += colorOperator(color, false);
         m_fill = color;
     }
 
@@ -225,8 +231,7 @@ private:
     {
         if (m_stroke == color)
             return;
-        m_out += colorOperands(color);
-        m_out += " RG\n";
+        m_out += colorOperator(color, true);
         m_stroke = color;
     }
 
@@ -253,24 +258,33 @@ private:
                 m_face = face;
                 m_size = facts.size;
             }
-            // Positions in hundredths of a point, so relative moves add up exactly.
+            // Positions in hundredths of a point, so relative moves add up exactly. Text that goes on
+            // where the previous glyphs ended (the next token of a line) needs no move: the widths
+            // put it within a twip of where the layout has it.
             const long long tx = std::llround(px(x + advance) * 100);
             const long long ty = std::llround(py(baseline) * 100);
-            number((tx - m_lineX) / 100.0);
-            number((ty - m_lineY) / 100.0);
-            m_out += "Td <";
-            m_lineX = tx;
-            m_lineY = ty;
+            if (ty != m_lineY || std::abs(px(x + advance) - m_penX) > 0.05) {
+                number((tx - m_lineX) / 100.0);
+                number((ty - m_lineY) / 100.0);
+                m_out += "Td ";
+                m_lineX = tx;
+                m_lineY = ty;
+                m_penX = tx / 100.0;
+            }
+            // The glyph ids as a literal string of two bytes each: half the size of hex, and the
+            // stream is mostly glyphs. Only ( ) \ and CR need escaping (a bare CR would read as LF).
+            m_out += '(';
+            const double segmentStart = advance;
             size_t end = i;
             for (; end < m_glyphs.size() && m_glyphs[end].face == face; ++end) {
                 const uint16_t g = m_glyphs[end].glyph;
-                const char hex[4] = {HexDigits[g >> 12], HexDigits[(g >> 8) & 15], HexDigits[(g >> 4) & 15],
-                                     HexDigits[g & 15]};
-                m_out.append(hex, 4);
+                appendStringByte(char(g >> 8));
+                appendStringByte(char(g & 0xFF));
                 advance += m_fonts.advance(face, g) * facts.size / 1000.0 * 20.0;
             }
-            m_out += "> Tj\n";
+            m_out += ") Tj\n";
             i = end;
+            m_penX += (advance - segmentStart) / 20.0; // the PDF's own pen: where the widths took it
         }
         if (facts.underline) {
             const uint16_t face = m_glyphs.front().face;
@@ -280,6 +294,23 @@ private:
             m_underlines.push_back({px(x), top - thickness, advance / 20.0, thickness, color});
         }
         return advance;
+    }
+
+    void appendStringByte(char c)
+    {
+        switch (c) {
+        case '(':
+        case ')':
+        case '\\':
+            m_out += '\\';
+            m_out += c;
+            break;
+        case '\r':
+            m_out += "\\r";
+            break;
+        default:
+            m_out += c;
+        }
     }
 
     void writeRun(const TextRun& run)
@@ -447,6 +478,7 @@ private:
     bool m_inText = false;
     long long m_lineX = 0;
     long long m_lineY = 0;
+    double m_penX = -1e9; // where the text drawn last ended, points
     int m_face = -1;
     double m_size = 0;
     // The graphics state starts black with a 1 point line.

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,6 +57,11 @@ void buildListing(PrintSurface& surface)
     surface.setFontUnderline(false);
     surface.AddParagraph(QStringLiteral(" text"));
     surface.AddParagraph(QString());
+    // Every printable ASCII character: glyph ids whose bytes are ( ) \ or CR need escaping.
+    QString ascii;
+    for (char16_t c = 0x21; c < 0x7F; ++c)
+        ascii += QChar(c);
+    surface.AddParagraph(ascii);
     surface.AddParagraph(QStringLiteral("End of the first file."));
     surface.NewPage();
     surface.AddParagraph(QStringLiteral("Second file, second page."));
@@ -128,6 +134,8 @@ TEST_F(PdfDocumentTest, ListingPassesTheCheckerWithEmbeddedSubsetFontsAndUnicode
     PrintSurface surface;
     buildListing(surface);
     ASSERT_EQ(writeFile(surface.document(), path, listingInfo()), QString());
+    // Subsets, not faces: the CJK face alone is megabytes, the few glyphs used are not.
+    EXPECT_LT(QFileInfo(path).size(), 60000);
 
     const QString qpdf = tool("qpdf");
     if (qpdf.isEmpty())
