@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <tuple>
 
 namespace folionix {
 
@@ -40,11 +41,88 @@ QByteArray colorOperator(WinColor color, bool stroke)
     return out;
 }
 
-// Writes the pictures of the document as image objects the first time a page shows them.
-class PdfImages
+// A box with corners rounded by quarter ellipses of radii rx, ry (clamped to half the sides, as the
+// painter does), from (0, 0) to (width, height), closed.
+void appendRoundedBoxPath(QByteArray& out, double width, double height, double rx, double ry)
+{
+    rx = std::min(std::abs(rx), width / 2);
+    ry = std::min(std::abs(ry), height / 2);
+    const double kx = rx * Kappa;
+    const double ky = ry * Kappa;
+    auto point = [&](double x, double y) {
+        appendPdfNumber(out, x, 2);
+        out += ' ';
+        appendPdfNumber(out, y, 2);
+        out += ' ';
+    };
+    point(rx, height);
+    out += "m ";
+    point(width - rx, height);
+    out += "l ";
+    point(width - rx + kx, height);
+    point(width, height - ry + ky);
+    point(width, height - ry);
+    out += "c ";
+    point(width, ry);
+    out += "l ";
+    point(width, ry - ky);
+    point(width - rx + kx, 0);
+    point(width - rx, 0);
+    out += "c ";
+    point(rx, 0);
+    out += "l ";
+    point(rx - kx, 0);
+    point(0, ry - ky);
+    point(0, ry);
+    out += "c ";
+    point(0, height - ry);
+    out += "l ";
+    point(0, height - ry + ky);
+    point(rx - kx, height);
+    point(rx, height);
+    out += "c h ";
+}
+
+// The pictures of the document as image objects and the rounded boxes as forms, each written the
+// first time a page shows it and then only named.
+class PdfXObjects
 {
 public:
-    explicit PdfImages(const Document& document) : m_document(document) {}
+    explicit PdfXObjects(const Document& document) : m_document(document) {}
+
+    // The form that draws this box (pen, brush and all) with its bottom-left corner at the origin.
+    QByteArray roundedBox(const Shape& shape, PdfObjects& objects)
+    {
+        // Boxes that draw alike share their form.
+        const BoxKey key{std::abs(shape.x2 - shape.x1), std::abs(shape.y2 - shape.y1), shape.rx, shape.ry,
+                         shape.penWidth, shape.penColor, shape.filled ? shape.brushColor : 0, shape.filled};
+        const auto known = m_boxes.find(key);
+        if (known != m_boxes.end())
+            return known->second;
+        const double width = std::abs(shape.x2 - shape.x1) / 20.0;
+        const double height = std::abs(shape.y2 - shape.y1) / 20.0;
+        const double pen = std::max(0, shape.penWidth) / 20.0;
+        QByteArray content = "2 j ";
+        appendPdfNumber(content, pen, 3);
+        content += " w " + colorOperator(shape.penColor, true);
+        if (shape.filled)
+            content += colorOperator(shape.brushColor, false);
+        appendRoundedBoxPath(content, width, height, shape.rx / 20.0, shape.ry / 20.0);
+        content += shape.filled ? "B\n" : "S\n";
+        const auto it = m_forms.find(content);
+        if (it != m_forms.end())
+            return m_boxes.emplace(key, it->second.first).first->second;
+        const double margin = pen + 1;
+        const int object = objects.reserve();
+        objects.writeStream(object, " /Type /XObject /Subtype /Form /BBox [" + pdfNumber(-margin, 2) + " " +
+                                        pdfNumber(-margin, 2) + " " + pdfNumber(width + margin, 2) + " " +
+                                        pdfNumber(height + margin, 2) + "] /Resources << >>",
+                            content);
+        const QByteArray name = "Bx" + QByteArray::number(qsizetype(m_forms.size()));
+        m_forms.emplace(content, std::make_pair(name, object));
+        m_boxes.emplace(key, name);
+        return name;
+    }
 
     // The resource name of the picture, its object written now if it was not before; empty for a
     // picture with nothing to show.
@@ -100,12 +178,17 @@ public:
         QByteArray out;
         for (const auto& [picture, entry] : m_objects)
             out += pdfName(entry.first) + " " + QByteArray::number(entry.second) + " 0 R ";
+        for (const auto& [content, entry] : m_forms)
+            out += pdfName(entry.first) + " " + QByteArray::number(entry.second) + " 0 R ";
         return out;
     }
 
 private:
     const Document& m_document;
     std::map<uint32_t, std::pair<QByteArray, int>> m_objects;
+    std::map<QByteArray, std::pair<QByteArray, int>> m_forms; // by content
+    using BoxKey = std::tuple<float, float, float, float, int32_t, WinColor, WinColor, bool>;
+    std::map<BoxKey, QByteArray> m_boxes;
 };
 
 // Per document font: what the content streams need beyond the glyphs.
@@ -122,9 +205,9 @@ struct FontFacts
 class PageContent
 {
 public:
-    PageContent(const Document& document, const Page& page, PdfFonts& fonts, PdfImages& images,
+    PageContent(const Document& document, const Page& page, PdfFonts& fonts, PdfXObjects& xobjects,
                 PdfObjects& objects, std::vector<FontFacts>& facts)
-        : m_document(document), m_page(page), m_fonts(fonts), m_images(images), m_objects(objects),
+        : m_document(document), m_page(page), m_fonts(fonts), m_xobjects(xobjects), m_objects(objects),
           m_facts(facts)
     {}
 
@@ -273,16 +356,30 @@ private:
             }
             // The glyph ids as a literal string of two bytes each: half the size of hex, and the
             // stream is mostly glyphs. Only ( ) \ and CR need escaping (a bare CR would read as LF).
-            m_out += '(';
             const double segmentStart = advance;
             size_t end = i;
-            for (; end < m_glyphs.size() && m_glyphs[end].face == face; ++end) {
-                const uint16_t g = m_glyphs[end].glyph;
-                appendStringByte(char(g >> 8));
-                appendStringByte(char(g & 0xFF));
+            while (end < m_glyphs.size() && m_glyphs[end].face == face)
+                ++end;
+            // Glyphs that follow the last string with nothing in between (the same font, colour and
+            // line) join it: one string for the tokens of a line in one colour.
+            const bool joins = m_out.size() == m_stringEnd && m_stringEnd > 0;
+            if (joins)
+                m_out.chop(5); // ") Tj\n"
+            // At most four bytes a glyph (both escaped), the parentheses and the operator.
+            const qsizetype at = m_out.size();
+            m_out.resize(at + qsizetype(end - i) * 4 + 8);
+            char* out = m_out.data() + at;
+            if (!joins)
+                *out++ = '(';
+            for (size_t k = i; k < end; ++k) {
+                const uint16_t g = m_glyphs[k].glyph;
+                out = appendGlyphBytes(out, g);
                 advance += m_fonts.advance(face, g) * facts.size / 1000.0 * 20.0;
             }
-            m_out += ") Tj\n";
+            for (const char c : {')', ' ', 'T', 'j', '\n'})
+                *out++ = c;
+            m_out.resize(out - m_out.data());
+            m_stringEnd = m_out.size();
             i = end;
             m_penX += (advance - segmentStart) / 20.0; // the PDF's own pen: where the widths took it
         }
@@ -296,21 +393,21 @@ private:
         return advance;
     }
 
-    void appendStringByte(char c)
+    // Appends a glyph id's two bytes to a literal string being made in out.
+    static char* appendGlyphBytes(char* out, uint16_t glyph)
     {
-        switch (c) {
-        case '(':
-        case ')':
-        case '\\':
-            m_out += '\\';
-            m_out += c;
-            break;
-        case '\r':
-            m_out += "\\r";
-            break;
-        default:
-            m_out += c;
+        for (const char c : {char(glyph >> 8), char(glyph & 0xFF)}) {
+            if (c == '(' || c == ')' || c == '\\') {
+                *out++ = '\\';
+                *out++ = c;
+            } else if (c == '\r') {
+                *out++ = '\\';
+                *out++ = 'r';
+            } else {
+                *out++ = c;
+            }
         }
+        return out;
     }
 
     void writeRun(const TextRun& run)
@@ -374,15 +471,17 @@ private:
 
     void writeShape(const Shape& shape)
     {
-        setStroke(shape.penColor);
-        const double width = std::max(0, shape.penWidth) / 20.0;
-        if (width != m_lineWidth) {
-            number(width, 3);
-            m_out += "w\n";
-            m_lineWidth = width;
+        if (shape.kind != Shape::Kind::RoundedBox) { // a box's form sets its own pen and brush
+            setStroke(shape.penColor);
+            const double width = std::max(0, shape.penWidth) / 20.0;
+            if (width != m_lineWidth) {
+                number(width, 3);
+                m_out += "w\n";
+                m_lineWidth = width;
+            }
+            if (shape.filled)
+                setFill(shape.brushColor);
         }
-        if (shape.filled)
-            setFill(shape.brushColor);
         const double left = px(std::min(shape.x1, shape.x2));
         const double right = px(std::max(shape.x1, shape.x2));
         const double top = py(std::min(shape.y1, shape.y2));
@@ -406,41 +505,15 @@ private:
             m_out += paint;
             break;
         case Shape::Kind::RoundedBox: {
-            const double rx = std::min(std::abs(double(shape.rx)) / 20.0, (right - left) / 2);
-            const double ry = std::min(std::abs(double(shape.ry)) / 20.0, (top - bottom) / 2);
-            const double kx = rx * Kappa;
-            const double ky = ry * Kappa;
-            auto point = [&](double x, double y) {
-                number(x);
-                number(y);
-            };
-            point(left + rx, top);
-            m_out += "m ";
-            point(right - rx, top);
-            m_out += "l ";
-            point(right - rx + kx, top);
-            point(right, top - ry + ky);
-            point(right, top - ry);
-            m_out += "c ";
-            point(right, bottom + ry);
-            m_out += "l ";
-            point(right, bottom + ry - ky);
-            point(right - rx + kx, bottom);
-            point(right - rx, bottom);
-            m_out += "c ";
-            point(left + rx, bottom);
-            m_out += "l ";
-            point(left + rx - kx, bottom);
-            point(left, bottom + ry - ky);
-            point(left, bottom + ry);
-            m_out += "c ";
-            point(left, top - ry);
-            m_out += "l ";
-            point(left, top - ry + ky);
-            point(left + rx - kx, top);
-            point(left + rx, top);
-            m_out += "c h ";
-            m_out += paint;
+            // Listings repeat the same box (around every script delimiter): each shape is drawn once
+            // as a form and placed where it goes.
+            const QByteArray name = m_xobjects.roundedBox(shape, m_objects);
+            m_out += "q 1 0 0 1 ";
+            number(left);
+            number(bottom);
+            m_out += "cm ";
+            m_out += pdfName(name);
+            m_out += " Do Q\n";
             break;
         }
         }
@@ -448,7 +521,7 @@ private:
 
     void writePicture(const PlacedPicture& picture)
     {
-        const QByteArray name = m_images.use(picture.picture, m_objects);
+        const QByteArray name = m_xobjects.use(picture.picture, m_objects);
         if (name.isEmpty())
             return;
         m_out += "q ";
@@ -469,7 +542,7 @@ private:
     const Document& m_document;
     const Page& m_page;
     PdfFonts& m_fonts;
-    PdfImages& m_images;
+    PdfXObjects& m_xobjects;
     PdfObjects& m_objects;
     std::vector<FontFacts>& m_facts;
     QByteArray m_out;
@@ -479,6 +552,7 @@ private:
     long long m_lineX = 0;
     long long m_lineY = 0;
     double m_penX = -1e9; // where the text drawn last ended, points
+    qsizetype m_stringEnd = -1; // where the last glyph string's ") Tj\n" ends in m_out
     int m_face = -1;
     double m_size = 0;
     // The graphics state starts black with a 1 point line.
@@ -504,7 +578,7 @@ bool writePdfDocument(const Document& document, QIODevice& device, const PdfDocu
     }
     PdfObjects objects(device);
     PdfFonts fonts(document);
-    PdfImages images(document);
+    PdfXObjects xobjects(document);
     std::vector<FontFacts> facts(document.fonts().size());
     objects.begin();
     const int pagesObject = objects.reserve();
@@ -520,7 +594,7 @@ bool writePdfDocument(const Document& document, QIODevice& device, const PdfDocu
         const double scale = page.scalePercent > 0 ? page.scalePercent / 100.0 : 1.0;
         const double width = page.width * scale / 20.0;
         const double height = page.height * scale / 20.0;
-        const QByteArray content = PageContent(document, page, fonts, images, objects, facts).make();
+        const QByteArray content = PageContent(document, page, fonts, xobjects, objects, facts).make();
         const int contentObject = objects.reserve();
         objects.writeStream(contentObject, "", content);
         const int pageObject = objects.reserve();
@@ -555,7 +629,7 @@ bool writePdfDocument(const Document& document, QIODevice& device, const PdfDocu
         fontEntries += pdfName(fonts.resourceName(uint16_t(face))) + " " +
                        QByteArray::number(fonts.objectNumber(uint16_t(face))) + " 0 R ";
     objects.writeObject(resourcesObject, "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font << " + fontEntries +
-                                             ">> /XObject << " + images.resources() + ">> >>");
+                                             ">> /XObject << " + xobjects.resources() + ">> >>");
     QString fontError;
     if (!fonts.writeFonts(objects, &fontError)) {
         if (error)

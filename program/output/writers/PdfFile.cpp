@@ -37,41 +37,38 @@ bool isNameRegular(unsigned char c)
 
 void appendPdfNumber(QByteArray& out, double value, int decimals)
 {
-    if (!std::isfinite(value))
-        value = 0;
-    static constexpr long long Scales[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    // Content streams are mostly numbers: this runs for every coordinate, so digits are made by hand
+    // into a small buffer, backwards, and appended once.
+    static constexpr double Scales[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
     decimals = std::clamp(decimals, 0, 6);
-    const long long scale = Scales[decimals];
-    long long scaled = std::llround(value * double(scale));
-    char digits[32];
-    int length = 0;
+    double scaled = std::isfinite(value) ? value * Scales[decimals] : 0;
     const bool negative = scaled < 0;
-    unsigned long long magnitude = negative ? 0ULL - (unsigned long long)scaled : (unsigned long long)scaled;
-    unsigned long long whole = magnitude / (unsigned long long)scale;
-    unsigned long long fraction = magnitude % (unsigned long long)scale;
-    // Fraction digits without trailing zeros, written backwards.
+    // Beyond this nothing on a page is meaningful; the bound keeps the conversion defined.
+    const double magnitude = std::min(negative ? -scaled : scaled, 9.0e15);
+    unsigned long long whole = static_cast<unsigned long long>(magnitude + 0.5);
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
     int places = decimals;
-    while (places > 0 && fraction % 10 == 0) {
-        fraction /= 10;
+    // Fraction digits without trailing zeros.
+    while (places > 0 && whole % 10 == 0) {
+        whole /= 10;
         --places;
     }
-    for (int i = 0; i < places; ++i) {
-        digits[length++] = char('0' + fraction % 10);
-        fraction /= 10;
+    if (places > 0) {
+        for (int i = 0; i < places; ++i) {
+            *--p = char('0' + whole % 10);
+            whole /= 10;
+        }
+        *--p = '.';
     }
-    if (places > 0)
-        digits[length++] = '.';
     do {
-        digits[length++] = char('0' + whole % 10);
+        *--p = char('0' + whole % 10);
         whole /= 10;
     } while (whole > 0);
-    if (negative)
-        digits[length++] = '-';
-    const qsizetype at = out.size();
-    out.resize(at + length);
-    char* target = out.data() + at;
-    for (int i = 0; i < length; ++i)
-        target[i] = digits[length - 1 - i];
+    if (negative && !(p[0] == '0' && p + 1 == end))
+        *--p = '-';
+    out.append(p, end - p);
 }
 
 QByteArray pdfNumber(double value, int decimals)
