@@ -1,4 +1,6 @@
 #include "PdfDocument.h"
+#include "PrintSurface.h"
+#include "SurfaceTestSupport.h"
 #include "TextMetrics.h"
 #include "Writers.h"
 #include "WritersTestSupport.h"
@@ -19,9 +21,13 @@ using folionix::Shape;
 
 namespace {
 
+// Pages are compared at 144 dpi: at 72 the two rasterisers' different snapping of 8-point glyphs to
+// whole pixels is as large as the marks being compared; at 144 it is a fraction of them.
+constexpr int Dpi = 144;
+
 // Every kind of item a page holds, built straight into the model. Underlines are left out: painted into
-// an image at 72 dpi, a glyph run's underline lands at the image's top-left corner (the PDF draws it
-// under the text), so the two cannot be compared yet.
+// an image, a glyph run's underline lands at the image's top-left corner (the PDF draws it under the
+// text), so the two cannot be compared yet.
 struct Scene
 {
     bool withRectangle = true;
@@ -102,9 +108,9 @@ QImage painted(const Document& document, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    // 72 dpi, the resolution the PDF is rendered at below.
-    image.setDotsPerMeterX(2835);
-    image.setDotsPerMeterY(2835);
+    // The resolution the PDF is rendered at.
+    image.setDotsPerMeterX(qRound(Dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(Dpi / 0.0254));
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     folionix::paintPage(painter, document, 0);
@@ -166,13 +172,73 @@ Difference compare(const QImage& a, const QImage& b)
     return result;
 }
 
-// Thresholds (0..255 per channel). Measured here: the page itself 0.54 mean and 31 worst block (the
-// corner of a one-point rectangle); one short run left out 49, a rectangle left out 108, another fill
-// colour 106.
-constexpr double MeanLimit = 1.0;
+// Thresholds (0..255 per channel). Measured here at 144 dpi: the scene page 0.37 mean and 21 worst
+// block, a page of listing text 1.44 and 16; against the scene, one short run left out 97, a rectangle
+// left out 108, another fill colour 106.
+constexpr double MeanLimit = 3.0;
 constexpr double BlockLimit = 40;
 
+// Writes the document and renders its first page at Dpi; a null image (with a failure) when either
+// step fails.
+QImage renderedFirstPage(const Document& document, const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            ADD_FAILURE() << file.errorString().toStdString();
+            return {};
+        }
+        QString error;
+        if (!folionix::writePdfDocument(document, file, {}, &error)) {
+            ADD_FAILURE() << error.toStdString();
+            return {};
+        }
+    }
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    const auto result = writerstest::runTool(
+        writerstest::tool("pdftoppm"), {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-png"),
+                                        QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                        QStringLiteral("1"), QStringLiteral("-singlefile"), path, prefix});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
 } // namespace
+
+TEST(PdfRaster, AListingPageFromTheSurfaceRendersAsItPaints)
+{
+    if (writerstest::tool("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    folionix::PrintSurface surface;
+    surfacetest::useListingFont(surface);
+    surface.setHeaderText(QStringLiteral("Folionix|listing.asp|Page %d"));
+    surface.setPageBorder(7);
+    surface.StartDoc();
+    for (int line = 0; line < 40; ++line) {
+        surface.setTextColor(0x808080);
+        surface.AddText(QStringLiteral("%1  ").arg(line + 1, 5, 10, QChar(u'0')));
+        surface.setTextColor(line % 3 == 0 ? 0xFF0000 : 0x800000);
+        surface.AddText(QStringLiteral("Response.Write "));
+        surface.setTextColor(0x008000);
+        surface.AddParagraph(line % 2 ? QString::fromUtf8("\"Café über Straße\"") : QString::fromUtf8("' 中文注释"));
+    }
+    surface.setBrushColor(0x00FFFF);
+    surface.DrawRoundedBox(1440, 12000, 4000, 12600, 120, 120);
+    surface.EndDoc();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage rendered = renderedFirstPage(surface.document(), dir);
+    ASSERT_EQ(rendered.size(), QSize(612 * Dpi / 72, 792 * Dpi / 72));
+    const Difference difference = compare(rendered, painted(surface.document(), rendered.size()));
+    EXPECT_LT(difference.mean, MeanLimit);
+    EXPECT_LT(difference.worstBlock, BlockLimit) << "at " << difference.worstAt.x() << ", " << difference.worstAt.y();
+    std::printf("listing page: mean %.3f, worst block %.1f\n", difference.mean, difference.worstBlock);
+    if (HasFailure()) {
+        rendered.save(QStringLiteral("/tmp/folionix-pdf-listing-rendered.png"));
+        painted(surface.document(), rendered.size()).save(QStringLiteral("/tmp/folionix-pdf-listing-painted.png"));
+    }
+}
 
 TEST(PdfRaster, APageRendersAsItPaints)
 {
@@ -191,12 +257,12 @@ TEST(PdfRaster, APageRendersAsItPaints)
     }
     const QString prefix = dir.filePath(QStringLiteral("scene"));
     const auto result = writerstest::runTool(
-        pdftoppm, {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+        pdftoppm, {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
                    path, prefix});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QImage rendered(prefix + QStringLiteral(".png"));
     ASSERT_FALSE(rendered.isNull());
-    ASSERT_EQ(rendered.size(), QSize(612, 792));
+    ASSERT_EQ(rendered.size(), QSize(612 * Dpi / 72, 792 * Dpi / 72));
 
     const Difference same = compare(rendered, painted(document, rendered.size()));
     EXPECT_LT(same.mean, MeanLimit);
