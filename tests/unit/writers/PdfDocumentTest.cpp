@@ -252,3 +252,38 @@ TEST_F(PdfDocumentTest, AnEmptyDocumentIsOneBlankPage)
     const auto pages = runTool(qpdf, {QStringLiteral("--show-npages"), path});
     EXPECT_EQ(pages.out.trimmed(), "1");
 }
+
+TEST_F(PdfDocumentTest, PageSizesFollowTheScaleAndTheOrientation)
+{
+    PrintSurface surface;
+    surfacetest::useListingFont(surface);
+    surface.setScaleOutput(50);
+    surface.StartDoc();
+    surface.AddParagraph(QStringLiteral("Scaled to half"));
+    surface.setPageOrientation(1);
+    surface.NewPage();
+    surface.AddParagraph(QStringLiteral("Landscape"));
+    surface.EndDoc();
+    ASSERT_EQ(writeFile(surface.document(), path, {}), QString());
+    const QString pdfinfo = tool("pdfinfo");
+    if (pdfinfo.isEmpty())
+        GTEST_SKIP() << "pdfinfo is not installed";
+    const QString info = QString::fromUtf8(runTool(pdfinfo, {QStringLiteral("-f"), QStringLiteral("1"),
+                                                             QStringLiteral("-l"), QStringLiteral("2"), path})
+                                               .out)
+                             .simplified();
+    // The logical page is twice the paper; the paper is what the file says.
+    EXPECT_TRUE(info.contains(QStringLiteral("Page 1 size: 612 x 792 pts"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Page 2 size: 792 x 612 pts"))) << info.toStdString();
+    const QString pdftotext = tool("pdftotext");
+    if (pdftotext.isEmpty())
+        return;
+    // The text is on the paper (within the first page's 612 x 792 points), not beyond it.
+    const QString text = QString::fromUtf8(
+        runTool(pdftotext, {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                            QStringLiteral("-x"), QStringLiteral("0"), QStringLiteral("-y"), QStringLiteral("0"),
+                            QStringLiteral("-W"), QStringLiteral("612"), QStringLiteral("-H"), QStringLiteral("792"),
+                            path, QStringLiteral("-")})
+            .out);
+    EXPECT_TRUE(text.contains(QStringLiteral("Scaled to half"))) << text.toStdString();
+}
