@@ -622,6 +622,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A listing still fills the list from inside its event handling: it is cancelled, and the
+    // window closes once it has unwound.
+    if (m_listing) {
+        event->ignore();
+        m_cancelSearch = true;
+        m_afterListing.push_back([this] { close(); });
+        return;
+    }
     FormUnload();
     event->accept();
     QCoreApplication::quit();

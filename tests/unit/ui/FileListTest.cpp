@@ -376,3 +376,20 @@ TEST_F(FileSelectionTest, TheFolderBrowserReRootsTheTreeAndACancelChangesNothing
 
 } // namespace
 } // namespace folionix
+
+namespace folionix {
+namespace {
+
+TEST_F(FileSelectionTest, ClosingDuringAListingCancelsItAndClosesAfterIt)
+{
+    Options().ShowFilesInSubFolders = true;
+    bool refused = false;
+    atFirstPause([this, &refused] { refused = !window->close(); });
+    window->dirTreeClick(site + u'/');
+    EXPECT_TRUE(refused) << "the window stays while the listing unwinds";
+    EXPECT_EQ(names(*window->fileModel()), QStringList{"about.asp"}) << "the listing was cancelled";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); })) << "and the window closed after it";
+}
+
+} // namespace
+} // namespace folionix
