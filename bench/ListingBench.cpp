@@ -26,7 +26,8 @@ int main(int argc, char** argv)
     // Folders three levels deep: 20 top folders, each with its share of nested ones.
     QStringList paths;
     for (int f = 0; f < folders; ++f) {
-        const QString path = tmp.path() + QStringLiteral("/top%1/mid%2/leaf%3").arg(f % 20).arg((f / 20) % 10).arg(f);
+        const QString path =
+            tmp.path() + QStringLiteral("/top%1/mid%2/leaf%3").arg(f % 20).arg((f / 20) % 10).arg(f);
         QDir().mkpath(path);
         paths << path;
     }
@@ -74,8 +75,9 @@ int main(int argc, char** argv)
     view.header()->resizeSections(QHeaderView::ResizeToContents);
     QCoreApplication::processEvents();
     const qint64 shown = total.elapsed();
-    std::printf("listed %d rows: walk and fill %lld ms, sort %lld ms, columns and paint %lld ms, total %lld ms\n",
-                model.rowCount(), walked, sorted - walked, shown - sorted, shown);
+    std::printf(
+        "listed %d rows: walk and fill %lld ms, sort %lld ms, columns and paint %lld ms, total %lld ms\n",
+        model.rowCount(), walked, sorted - walked, shown - sorted, shown);
     std::printf("events handled %d times; longest stretch without them %lld ms\n", yields, longest);
     return 0;
 }

@@ -140,14 +140,16 @@ void ColorPalette::layoutItems()
     for (int item = FirstCell; item <= LastCell; ++item) {
         const int column = (item - FirstCell) % 8;
         const int row = (item - FirstCell) / 8;
-        m_rects[size_t(item)] = QRect(4 + CellPitch * column, cellsTop + 4 + CellPitch * row, CellSize, CellSize);
+        m_rects[size_t(item)] =
+            QRect(4 + CellPitch * column, cellsTop + 4 + CellPitch * row, CellSize, CellSize);
     }
     y += 105;
     if (m_settings.showCustomColors) {
         m_separators[0] = y;
         y += 3;
         for (int item = FirstCustomCell; item <= LastCustomCell; ++item)
-            m_rects[size_t(item)] = QRect(4 + CellPitch * (item - FirstCustomCell), y + 2, CellSize, CellSize);
+            m_rects[size_t(item)] =
+                QRect(4 + CellPitch * (item - FirstCustomCell), y + 2, CellSize, CellSize);
         y += 18;
     }
     if (m_settings.showMoreColors || m_settings.showSysColorButton) {
@@ -257,15 +259,20 @@ void ColorPalette::paintItem(QPainter& painter, int item) const
     painter.setPen(pal.color(QPalette::Active, QPalette::ButtonText));
     if (item == DefaultItem) {
         detail::frameRect(painter, r.adjusted(3, 3, -3, -3), grey);
-        detail::fillFramed(painter, QRect(r.left() + 5, r.top() + 5, 12, 12), resolveColor(itemColor(item), pal), grey);
-        const QRect text = edges(r.left() + 17, r.top() + 3, r.left() + r.width() - 2, r.top() + r.height() - 3);
+        detail::fillFramed(painter, QRect(r.left() + 5, r.top() + 5, 12, 12),
+                           resolveColor(itemColor(item), pal), grey);
+        const QRect text =
+            edges(r.left() + 17, r.top() + 3, r.left() + r.width() - 2, r.top() + r.height() - 3);
         painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, m_settings.defaultCaption);
     } else if (item <= LastCustomCell) {
         detail::fillFramed(painter, r.adjusted(2, 2, -2, -2), resolveColor(itemColor(item), pal), grey);
     } else {
-        painter.drawText(pressed ? r.translated(1, 1) : r, Qt::AlignCenter | Qt::TextSingleLine, itemText(item));
+        painter.drawText(pressed ? r.translated(1, 1) : r, Qt::AlignCenter | Qt::TextSingleLine,
+                         itemText(item));
     }
-    const Edge state = pressed ? Edge::SunkenOuter : m_hot == item ? Edge::RaisedInner : Edge::RaisedInnerFlat;
+    const Edge state = pressed         ? Edge::SunkenOuter
+                       : m_hot == item ? Edge::RaisedInner
+                                       : Edge::RaisedInnerFlat;
     detail::drawEdge(painter, r, state, pal);
 }
 
@@ -438,7 +445,8 @@ void ColorPalette::activate(int item)
     hide();
     QPointer<ColorPalette> self(this);
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    const std::optional<QColor> chosen = dialogRunner() ? dialogRunner()(owner) : runDesktopColorDialog(owner);
+    const std::optional<QColor> chosen =
+        dialogRunner() ? dialogRunner()(owner) : runDesktopColorDialog(owner);
     if (!self)
         return;
     m_inDialog = false;

@@ -26,8 +26,9 @@ constexpr int DropButtonWidth = 15;
 
 // The stored names, in the order they are written.
 constexpr std::array<const char*, 12> StoredNames = {
-    "DefaultColor",   "Value",          "Appearance",         "BackColor",    "ShowDefault", "ShowCustomColors",
-    "ShowMoreColors", "DefaultCaption", "MoreColorsCaption", "ShowSysColorButton", "ShowToolTips", "Enabled",
+    "DefaultColor",     "Value",          "Appearance",     "BackColor",         "ShowDefault",
+    "ShowCustomColors", "ShowMoreColors", "DefaultCaption", "MoreColorsCaption", "ShowSysColorButton",
+    "ShowToolTips",     "Enabled",
 };
 
 const QString DefaultCaptionText = QStringLiteral("Default");
@@ -88,29 +89,50 @@ short keyCode(int key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return short(112 + key - Qt::Key_F1);
     switch (key) {
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Backspace:
+        return 8;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Backtab:
+        return 9;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_CapsLock: return 20;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Pause:
+        return 19;
+    case Qt::Key_CapsLock:
+        return 20;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return 0;
     }
 }
 
@@ -133,7 +155,8 @@ std::optional<OleColor> storedColor(const QVariant& value)
 {
     bool ok = false;
     const qlonglong number = value.toLongLong(&ok);
-    if (!ok || number < std::numeric_limits<qint32>::min() || number > qlonglong(std::numeric_limits<quint32>::max()))
+    if (!ok || number < std::numeric_limits<qint32>::min() ||
+        number > qlonglong(std::numeric_limits<quint32>::max()))
         return std::nullopt;
     return OleColor(quint32(number));
 }
@@ -335,7 +358,8 @@ QRect ColorPicker::dropButtonRect() const
 {
     const int w = width();
     const int h = height();
-    return m_appearance == Flat ? edges(w - DropButtonWidth, 0, w, h) : edges(w - DropButtonWidth, 2, w - 2, h - 2);
+    return m_appearance == Flat ? edges(w - DropButtonWidth, 0, w, h)
+                                : edges(w - DropButtonWidth, 2, w - 2, h - 2);
 }
 
 void ColorPicker::paintEvent(QPaintEvent*)
@@ -372,7 +396,8 @@ void ColorPicker::paintEvent(QPaintEvent*)
     const QRect swatchRect = flat ? edges(3, 3, w - 17, h - 3) : edges(4, 4, w - 17, h - 4);
     detail::fillFramed(painter, swatchRect, swatch, resolveColor(systemColor(17), pal));
     if (hasFocus())
-        detail::drawFocusDots(painter, flat ? edges(5, 5, w - 19, h - 5) : edges(6, 6, w - 19, h - 6), swatch);
+        detail::drawFocusDots(painter, flat ? edges(5, 5, w - 19, h - 5) : edges(6, 6, w - 19, h - 6),
+                              swatch);
 }
 
 void ColorPicker::resizeEvent(QResizeEvent* event)

@@ -29,8 +29,10 @@ class TINTWELL_EXPORT ColorPicker : public QWidget
     Q_PROPERTY(bool ShowCustomColors READ ShowCustomColors WRITE setShowCustomColors NOTIFY PropertyChanged)
     Q_PROPERTY(bool ShowMoreColors READ ShowMoreColors WRITE setShowMoreColors NOTIFY PropertyChanged)
     Q_PROPERTY(QString DefaultCaption READ DefaultCaption WRITE setDefaultCaption NOTIFY PropertyChanged)
-    Q_PROPERTY(QString MoreColorsCaption READ MoreColorsCaption WRITE setMoreColorsCaption NOTIFY PropertyChanged)
-    Q_PROPERTY(bool ShowSysColorButton READ ShowSysColorButton WRITE setShowSysColorButton NOTIFY PropertyChanged)
+    Q_PROPERTY(
+        QString MoreColorsCaption READ MoreColorsCaption WRITE setMoreColorsCaption NOTIFY PropertyChanged)
+    Q_PROPERTY(
+        bool ShowSysColorButton READ ShowSysColorButton WRITE setShowSysColorButton NOTIFY PropertyChanged)
     Q_PROPERTY(bool ShowToolTips READ ShowToolTips WRITE setShowToolTips NOTIFY PropertyChanged)
     Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled NOTIFY PropertyChanged)
 

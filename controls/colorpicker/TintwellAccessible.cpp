@@ -18,7 +18,10 @@ public:
     bool isValid() const override { return m_palette && m_palette->isItemShown(m_item); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_palette ? m_palette->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_palette.data()); }
+    QAccessibleInterface* parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_palette.data());
+    }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -43,8 +46,9 @@ public:
 
     QAccessible::Role role() const override
     {
-        return m_item <= ColorPalette::LastCustomCell && m_item != ColorPalette::DefaultItem ? QAccessible::Cell
-                                                                                            : QAccessible::Button;
+        return m_item <= ColorPalette::LastCustomCell && m_item != ColorPalette::DefaultItem
+                   ? QAccessible::Cell
+                   : QAccessible::Button;
     }
 
     QAccessible::State state() const override
@@ -62,7 +66,8 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
     }
 
     QStringList actionNames() const override { return {pressAction()}; }
@@ -91,7 +96,9 @@ QAccessibleInterface* tintwellFactory(const QString& className, QObject* object)
 
 } // namespace
 
-ColorPickerAccessible::ColorPickerAccessible(ColorPicker* picker) : QAccessibleWidget(picker, QAccessible::ButtonDropDown) {}
+ColorPickerAccessible::ColorPickerAccessible(ColorPicker* picker)
+    : QAccessibleWidget(picker, QAccessible::ButtonDropDown)
+{}
 
 QString ColorPickerAccessible::text(QAccessible::Text t) const
 {
@@ -133,7 +140,9 @@ void ColorPickerAccessible::install()
     (void)installed;
 }
 
-PaletteAccessible::PaletteAccessible(ColorPalette* palette) : QAccessibleWidget(palette, QAccessible::PopupMenu) {}
+PaletteAccessible::PaletteAccessible(ColorPalette* palette)
+    : QAccessibleWidget(palette, QAccessible::PopupMenu)
+{}
 
 PaletteAccessible::~PaletteAccessible()
 {

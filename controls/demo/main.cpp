@@ -47,12 +47,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("controls-demo"));
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption openPalette(QStringLiteral("open-palette"), QStringLiteral("Open the first palette."));
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Grab the screen into FILE and quit."),
+    const QCommandLineOption openPalette(QStringLiteral("open-palette"),
+                                         QStringLiteral("Open the first palette."));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Grab the screen into FILE and quit."),
                                         QStringLiteral("FILE"));
     const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Use a dark palette."));
-    const QCommandLineOption report(QStringLiteral("report"),
-                                    QStringLiteral("Print each picker's Click and colour on standard output."));
+    const QCommandLineOption report(
+        QStringLiteral("report"), QStringLiteral("Print each picker's Click and colour on standard output."));
     parser.addOptions({openPalette, screenshot, dark, report});
     parser.process(app);
     if (parser.isSet(dark)) {
@@ -124,8 +126,8 @@ int main(int argc, char** argv)
     if (reporting)
         QTimer::singleShot(500, text, [text] {
             const QPoint at = text->mapToGlobal(QPoint(0, 0));
-            std::printf("Picker %s %d %d %d %d\n", qPrintable(text->objectName()), at.x(), at.y(), text->width(),
-                        text->height());
+            std::printf("Picker %s %d %d %d %d\n", qPrintable(text->objectName()), at.x(), at.y(),
+                        text->width(), text->height());
             std::fflush(stdout);
         });
     if (parser.isSet(openPalette))

@@ -24,10 +24,10 @@ const std::array<QString, 4> kStoredNames = {QStringLiteral("Alignment"), QStrin
 
 // All distances of the drawing, in twips.
 constexpr int kTitleIndent = 50;
-constexpr int kRuleGap = 100;         // between the caption and the start of the top rule
-constexpr int kRuleRaise = 10;        // the top rule sits this much above the caption's middle
-constexpr int kWhiteBelowGrey = 20;   // the white line under the grey one gives the etched look
-constexpr int kBottomGreyUp = 50;     // from the bottom edge to the bottom rule's grey line
+constexpr int kRuleGap = 100;       // between the caption and the start of the top rule
+constexpr int kRuleRaise = 10;      // the top rule sits this much above the caption's middle
+constexpr int kWhiteBelowGrey = 20; // the white line under the grey one gives the etched look
+constexpr int kBottomGreyUp = 50;   // from the bottom edge to the bottom rule's grey line
 constexpr int kBottomWhiteUp = kBottomGreyUp - kWhiteBelowGrey;
 
 int toPixels(int twips)
@@ -327,9 +327,8 @@ QSize Frame::withCaption(const QSize& contents) const
     const QMargins margins = contentsMargins();
     const QSize hint = contents.isValid() ? contents : QSize(0, margins.top() + margins.bottom());
     // Room for the caption and the gap before its rule, so a layout never clips the caption.
-    const int captionWidth = Caption().trimmed().isEmpty()
-                                 ? 0
-                                 : toPixels(kTitleIndent + toTwips(m_title->width()) + kRuleGap);
+    const int captionWidth =
+        Caption().trimmed().isEmpty() ? 0 : toPixels(kTitleIndent + toTwips(m_title->width()) + kRuleGap);
     return hint.expandedTo(QSize(captionWidth, 0));
 }
 

@@ -38,7 +38,8 @@ class BORDINE_EXPORT Frame : public QWidget
     Q_PROPERTY(int Alignment READ Alignment WRITE setAlignment NOTIFY PropertyChanged)
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption NOTIFY PropertyChanged)
     Q_PROPERTY(QFont Font READ Font WRITE setFont NOTIFY PropertyChanged)
-    Q_PROPERTY(bool BottomLineVisible READ BottomLineVisible WRITE setBottomLineVisible NOTIFY PropertyChanged)
+    Q_PROPERTY(
+        bool BottomLineVisible READ BottomLineVisible WRITE setBottomLineVisible NOTIFY PropertyChanged)
 
 public:
     enum Alignments

@@ -32,8 +32,8 @@ QString reason()
 // The files of a folder that match, and (when recursive) of its subfolders; symbolic links to folders
 // are not followed, so a link back up cannot loop. A folder that cannot be read is a problem, not a
 // silence.
-void walkFolder(const QByteArray& dir, const FileFilter& patterns, bool recursive,
-                std::vector<Found>& found, QStringList* problems)
+void walkFolder(const QByteArray& dir, const FileFilter& patterns, bool recursive, std::vector<Found>& found,
+                QStringList* problems)
 {
     DIR* handle = ::opendir(dir.constData());
     if (!handle) {

@@ -49,9 +49,9 @@ FileFilter::FileFilter(const QString& filter)
 
 bool FileFilter::matches(const QString& fileName) const
 {
-    return m_everything || std::any_of(m_patterns.begin(), m_patterns.end(), [&](const QRegularExpression& re) {
-               return re.match(fileName).hasMatch();
-           });
+    return m_everything ||
+           std::any_of(m_patterns.begin(), m_patterns.end(),
+                       [&](const QRegularExpression& re) { return re.match(fileName).hasMatch(); });
 }
 
 bool MatchesFileFilter(const QString& fileName, const QString& filter)
