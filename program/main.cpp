@@ -125,9 +125,10 @@ int main(int argc, char** argv)
         }
     }
     if (!hasDisplay()) {
-        std::fprintf(stderr, "folionix: there is no display to show the window on (DISPLAY and WAYLAND_DISPLAY "
-                             "are unset).\nfolionix-export prints and exports without one; see folionix-export "
-                             "--help.\n");
+        std::fprintf(stderr,
+                     "folionix: there is no display to show the window on (DISPLAY and WAYLAND_DISPLAY "
+                     "are unset).\nfolionix-export prints and exports without one; see folionix-export "
+                     "--help.\n");
         return 1;
     }
 
@@ -135,8 +136,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("folionix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Folionix"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
-    QApplication::setApplicationVersion(
-        QStringLiteral("%1.%2.%3").arg(folionix::VersionMajor).arg(folionix::VersionMinor).arg(folionix::VersionRevision));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                            .arg(folionix::VersionMajor)
+                                            .arg(folionix::VersionMinor)
+                                            .arg(folionix::VersionRevision));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quorvane.Folionix"));
     QApplication::setWindowIcon(folionix::applicationIcon());
     QApplication::setQuitOnLastWindowClosed(false);
@@ -148,7 +151,8 @@ int main(int argc, char** argv)
     if (!window)
         return 1;
     // Settings are saved when the desktop session ends, as when the window closes.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, window, [window] { window->storeSettings(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, window,
+                     [window] { window->storeSettings(); });
     if (qEnvironmentVariableIsSet("FOLIONIX_REPORT_START")) {
         std::fprintf(stderr, "folionix: main window shown after %lld ms\n", qint64(sinceStart.elapsed()));
         if (qEnvironmentVariableIntValue("FOLIONIX_REPORT_START") == 2)

@@ -132,11 +132,8 @@ const StoredField<O> kMarginFields[] = {
 
 // The window size first: the splitter defaults are computed from it once it is read.
 const StoredField<O> kMainWindowSizeFields[] = {
-    {"Top", &O::MainWindowTop},
-    {"Left", &O::MainWindowLeft},
-    {"Width", &O::MainWindowWidth},
-    {"Height", &O::MainWindowHeight},
-    {"Maximized", &O::MainWindowMaximized},
+    {"Top", &O::MainWindowTop},       {"Left", &O::MainWindowLeft},           {"Width", &O::MainWindowWidth},
+    {"Height", &O::MainWindowHeight}, {"Maximized", &O::MainWindowMaximized},
 };
 const StoredField<O> kSplitterFields[] = {
     {"HorizontalSplitterPosition", &O::HorizontalSplitterPosition},

@@ -48,8 +48,7 @@ QString listedFolder(const QString& folder)
 
 FileLister::FileLister(const FileFilter& filter, bool subfolders, Callbacks callbacks)
     : m_filter(filter), m_subfolders(subfolders), m_callbacks(std::move(callbacks))
-{
-}
+{}
 
 void FileLister::yieldIfDue()
 {
@@ -133,7 +132,8 @@ void FileLister::listFolder(const QString& folder, std::vector<QString>& subfold
         FileListModel::Row row{e.name, folder, {}, false};
         struct stat st;
         if (::fstatat(fd, e.raw.constData(), &st, 0) == 0)
-            row.modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).addMSecs(st.st_mtim.tv_nsec / 1000000);
+            row.modified =
+                QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).addMSecs(st.st_mtim.tv_nsec / 1000000);
         rows.push_back(std::move(row));
         if (m_callbacks.cancelled && m_callbacks.cancelled()) {
             stop = true;

@@ -45,8 +45,8 @@ FilePanes::FilePanes(QWidget* parent) : QSplitter(Qt::Vertical, parent)
     m_browse->setObjectName(QStringLiteral("cmdBrowseHomeSiteDirectory"));
     m_browse->setToolTip(tr("Select home directory"));
     m_browse->setAccessibleName(tr("Select home directory"));
-    m_browse->setFixedWidth(std::max(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16,
-                                     345 / TwipsPerPixel));
+    m_browse->setFixedWidth(
+        std::max(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16, 345 / TwipsPerPixel));
     m_dirTree = new DirTree;
     auto* topLayout = new QGridLayout(topLeft);
     topLayout->setContentsMargins(3, 2, 0, 0);
@@ -101,9 +101,8 @@ FilePanes::FilePanes(QWidget* parent) : QSplitter(Qt::Vertical, parent)
         action->setObjectName(QLatin1String(key));
         action->setData(QLatin1String(key));
         action->setToolTip(tip);
-        connect(action, &QAction::triggered, this, [this, action] {
-            emit selectionButtonClicked(action->data().toString());
-        });
+        connect(action, &QAction::triggered, this,
+                [this, action] { emit selectionButtonClicked(action->data().toString()); });
     };
     button("SelectAll", "edit-select-all", "check", tr("Check all files"));
     button("DeselectAll", "edit-select-none", "uncheck", tr("Uncheck all files"));

@@ -25,8 +25,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
@@ -171,7 +171,8 @@ void MainWindow::buildToolbar()
         action->setObjectName(QLatin1String(b.key));
         action->setData(QLatin1String(b.key));
         action->setToolTip(tr(b.tip));
-        connect(action, &QAction::triggered, this, [this, action] { tbMainButtonClick(action->data().toString()); });
+        connect(action, &QAction::triggered, this,
+                [this, action] { tbMainButtonClick(action->data().toString()); });
     }
 }
 
@@ -241,9 +242,9 @@ void MainWindow::updateCommandStates()
     const bool canExport = bool(m_outputs.showExportDialog);
     const bool canPrint = bool(m_outputs.printDialog) && bool(m_outputs.processFiles);
     const bool canPreview = bool(m_outputs.processFiles);
-    for (const auto& [key, on] : {std::pair{QStringLiteral("Export"), canExport},
-                                  std::pair{QStringLiteral("Print"), canPrint},
-                                  std::pair{QStringLiteral("Preview"), canPreview}}) {
+    for (const auto& [key, on] :
+         {std::pair{QStringLiteral("Export"), canExport}, std::pair{QStringLiteral("Print"), canPrint},
+          std::pair{QStringLiteral("Preview"), canPreview}}) {
         if (QAction* main = mainButton(key))
             main->setEnabled(on);
         if (QAction* mini = m_files->selectionButton(key))
@@ -531,7 +532,8 @@ void MainWindow::PreviewObjects(bool preview)
     AtExit enableAgain{[this] { setEnabled(true); }};
     mendwick::Guard(trace, [&] {
         const std::vector<FileListItem> items = fileListItems();
-        const bool ticked = std::any_of(items.begin(), items.end(), [](const FileListItem& i) { return i.Checked; });
+        const bool ticked =
+            std::any_of(items.begin(), items.end(), [](const FileListItem& i) { return i.Checked; });
         if (!ticked) {
             ShowMessage(QStringLiteral("No files have been checked for processing"), MessageIcon::Warning);
             return;
@@ -557,15 +559,16 @@ void MainWindow::ShowHelpContents()
     mendwick::Guard(trace, [&] {
         const QString manual = helpFile();
         if (manual.isEmpty()) {
-            ShowMessage(QStringLiteral("The user manual could not be found. It is installed with the program as "
-                                       "help/index.html in the program's data folder; reinstalling the program "
-                                       "restores it."),
-                        MessageIcon::Information);
+            ShowMessage(
+                QStringLiteral("The user manual could not be found. It is installed with the program as "
+                               "help/index.html in the program's data folder; reinstalling the program "
+                               "restores it."),
+                MessageIcon::Information);
             return;
         }
         if (!openUrl(QUrl::fromLocalFile(manual)))
-            ShowMessage(QStringLiteral("No program to show the user manual was found. It is the file ") + manual +
-                            QStringLiteral(", which any web browser shows."),
+            ShowMessage(QStringLiteral("No program to show the user manual was found. It is the file ") +
+                            manual + QStringLiteral(", which any web browser shows."),
                         MessageIcon::Information);
     });
 }

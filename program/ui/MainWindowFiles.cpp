@@ -17,18 +17,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 
 namespace folionix {
 
@@ -91,8 +91,10 @@ void MainWindow::connectFileSelection()
         m_fileModel->sort(column);
         header->setSortIndicator(column, Qt::AscendingOrder);
     });
-    connect(list, &QTreeView::clicked, this, [this](const QModelIndex& index) { showFileOfRow(index.row()); });
-    connect(list, &QTreeView::activated, this, [this](const QModelIndex& index) { showFileOfRow(index.row()); });
+    connect(list, &QTreeView::clicked, this,
+            [this](const QModelIndex& index) { showFileOfRow(index.row()); });
+    connect(list, &QTreeView::activated, this,
+            [this](const QModelIndex& index) { showFileOfRow(index.row()); });
     // F5 lists the folder again, as file managers do.
     auto* again = new QAction(tr("List Again"), this);
     again->setShortcut(QKeySequence::Refresh);
@@ -108,10 +110,11 @@ void MainWindow::connectFileSelection()
         if (list->currentIndex().isValid())
             showFileOfRow(list->currentIndex().row());
     });
-    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, [follow](const QModelIndex& current) {
-        if (current.isValid() && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
-            follow->start();
-    });
+    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [follow](const QModelIndex& current) {
+                if (current.isValid() && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+                    follow->start();
+            });
 
     connect(m_files->dirTree(), &DirTree::Click, this,
             [this](QTreeWidgetItem* node) { dirTreeClick(DirTree::nodeKey(node)); });
@@ -277,7 +280,8 @@ void MainWindow::listFolder(const QString& folder)
         if (found.empty())
             found = std::move(rows);
         else
-            found.insert(found.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+            found.insert(found.end(), std::make_move_iterator(rows.begin()),
+                         std::make_move_iterator(rows.end()));
     };
     callbacks.cancelled = [this] { return m_cancelSearch; };
     FileLister(filter, Options().ShowFilesInSubFolders, std::move(callbacks)).run(folder);
@@ -331,7 +335,8 @@ void MainWindow::homeDirectoryLostFocus()
             } else {
                 trace.Stage("Check if folder '", text, " ' exists");
                 if (!QFileInfo(text).isDir()) {
-                    ShowMessage(u'\'' + text + QStringLiteral("' is not a valid folder"), MessageIcon::Warning);
+                    ShowMessage(u'\'' + text + QStringLiteral("' is not a valid folder"),
+                                MessageIcon::Warning);
                     return;
                 }
                 trace.Stage("Build Path '", text, "/'");

@@ -94,8 +94,14 @@ public:
     QByteArray roundedBox(const Shape& shape, PdfObjects& objects)
     {
         // Boxes that draw alike share their form.
-        const BoxKey key{std::abs(shape.x2 - shape.x1), std::abs(shape.y2 - shape.y1), shape.rx, shape.ry,
-                         shape.penWidth, shape.penColor, shape.filled ? shape.brushColor : 0, shape.filled};
+        const BoxKey key{std::abs(shape.x2 - shape.x1),
+                         std::abs(shape.y2 - shape.y1),
+                         shape.rx,
+                         shape.ry,
+                         shape.penWidth,
+                         shape.penColor,
+                         shape.filled ? shape.brushColor : 0,
+                         shape.filled};
         const auto known = m_boxes.find(key);
         if (known != m_boxes.end())
             return known->second;
@@ -114,9 +120,10 @@ public:
             return m_boxes.emplace(key, it->second.first).first->second;
         const double margin = pen + 1;
         const int object = objects.reserve();
-        objects.writeStream(object, " /Type /XObject /Subtype /Form /BBox [" + pdfNumber(-margin, 2) + " " +
-                                        pdfNumber(-margin, 2) + " " + pdfNumber(width + margin, 2) + " " +
-                                        pdfNumber(height + margin, 2) + "] /Resources << >>",
+        objects.writeStream(object,
+                            " /Type /XObject /Subtype /Form /BBox [" + pdfNumber(-margin, 2) + " " +
+                                pdfNumber(-margin, 2) + " " + pdfNumber(width + margin, 2) + " " +
+                                pdfNumber(height + margin, 2) + "] /Resources << >>",
                             content);
         const QByteArray name = "Bx" + QByteArray::number(qsizetype(m_forms.size()));
         m_forms.emplace(content, std::make_pair(name, object));
@@ -155,16 +162,19 @@ public:
                 mask.append(line[x * 4 + 3]);
             }
         }
-        const QByteArray size = " /Width " + QByteArray::number(width) + " /Height " + QByteArray::number(height);
+        const QByteArray size =
+            " /Width " + QByteArray::number(width) + " /Height " + QByteArray::number(height);
         int maskObject = 0;
         if (alpha) {
             maskObject = objects.reserve();
-            objects.writeStream(maskObject, " /Type /XObject /Subtype /Image" + size +
-                                                " /ColorSpace /DeviceGray /BitsPerComponent 8",
+            objects.writeStream(maskObject,
+                                " /Type /XObject /Subtype /Image" + size +
+                                    " /ColorSpace /DeviceGray /BitsPerComponent 8",
                                 mask);
         }
         const int image = objects.reserve();
-        QByteArray dictionary = " /Type /XObject /Subtype /Image" + size + " /ColorSpace /DeviceRGB /BitsPerComponent 8";
+        QByteArray dictionary =
+            " /Type /XObject /Subtype /Image" + size + " /ColorSpace /DeviceRGB /BitsPerComponent 8";
         if (maskObject)
             dictionary += " /SMask " + QByteArray::number(maskObject) + " 0 R";
         objects.writeStream(image, dictionary, colour);
@@ -194,8 +204,8 @@ private:
 // Per document font: what the content streams need beyond the glyphs.
 struct FontFacts
 {
-    double size = 8;      // points
-    double ascent = 0;    // twips
+    double size = 8;       // points
+    double ascent = 0;     // twips
     double lineHeight = 0; // twips
     bool underline = false;
 };
@@ -386,8 +396,8 @@ private:
         if (facts.underline) {
             const uint16_t face = m_glyphs.front().face;
             const double thickness = std::max(0.05, m_fonts.underlineThickness(face) * facts.size / 1000.0);
-            const double top = py(baseline) + m_fonts.underlinePosition(face) * facts.size / 1000.0 +
-                               thickness / 2;
+            const double top =
+                py(baseline) + m_fonts.underlinePosition(face) * facts.size / 1000.0 + thickness / 2;
             m_underlines.push_back({px(x), top - thickness, advance / 20.0, thickness, color});
         }
         return advance;
@@ -551,7 +561,7 @@ private:
     bool m_inText = false;
     long long m_lineX = 0;
     long long m_lineY = 0;
-    double m_penX = -1e9; // where the text drawn last ended, points
+    double m_penX = -1e9;       // where the text drawn last ended, points
     qsizetype m_stringEnd = -1; // where the last glyph string's ") Tj\n" ends in m_out
     int m_face = -1;
     double m_size = 0;
@@ -569,7 +579,8 @@ QByteArray dateString()
 
 } // namespace
 
-bool writePdfDocument(const Document& document, QIODevice& device, const PdfDocumentInfo& info, QString* error)
+bool writePdfDocument(const Document& document, QIODevice& device, const PdfDocumentInfo& info,
+                      QString* error)
 {
     if (!device.isOpen() && !device.open(QIODevice::WriteOnly)) {
         if (error)
@@ -649,8 +660,9 @@ bool writePdfDocument(const Document& document, QIODevice& device, const PdfDocu
         for (size_t i = 0; i < entries.size(); ++i)
             items.push_back(objects.reserve());
         objects.writeObject(outlineObject, "<< /Type /Outlines /First " + QByteArray::number(items.front()) +
-                                               " 0 R /Last " + QByteArray::number(items.back()) + " 0 R /Count " +
-                                               QByteArray::number(qsizetype(items.size())) + " >>");
+                                               " 0 R /Last " + QByteArray::number(items.back()) +
+                                               " 0 R /Count " + QByteArray::number(qsizetype(items.size())) +
+                                               " >>");
         for (size_t i = 0; i < entries.size(); ++i) {
             const PageRef& page = pageRefs[size_t(entries[i]->page)];
             QByteArray item = "<< /Title " + pdfTextString(entries[i]->title) + " /Parent " +
@@ -659,8 +671,8 @@ bool writePdfDocument(const Document& document, QIODevice& device, const PdfDocu
                 item += " /Prev " + QByteArray::number(items[i - 1]) + " 0 R";
             if (i + 1 < items.size())
                 item += " /Next " + QByteArray::number(items[i + 1]) + " 0 R";
-            item += " /Dest [" + QByteArray::number(page.object) + " 0 R /XYZ 0 " + pdfNumber(page.height, 2) +
-                    " null] >>";
+            item += " /Dest [" + QByteArray::number(page.object) + " 0 R /XYZ 0 " +
+                    pdfNumber(page.height, 2) + " null] >>";
             objects.writeObject(items[i], item);
         }
     }

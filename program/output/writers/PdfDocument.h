@@ -27,6 +27,7 @@ struct PdfDocumentInfo
 // page, text as glyphs of embedded font subsets with Unicode maps, lines, rectangles, rounded boxes,
 // text boxes and pictures in drawing order. False with the reason in error when a write fails; the
 // device then holds no complete file.
-bool writePdfDocument(const Document& document, QIODevice& device, const PdfDocumentInfo& info, QString* error);
+bool writePdfDocument(const Document& document, QIODevice& device, const PdfDocumentInfo& info,
+                      QString* error);
 
 } // namespace folionix

@@ -73,8 +73,8 @@ struct PdfFonts::Face
     double italicAngle = 0;
     double underlinePosition = -100;
     double underlineThickness = 50;
-    std::vector<double> advances;   // by glyph, thousandths of an em
-    std::vector<char32_t> unicode;  // by glyph: the character it was first used for, 0 unused
+    std::vector<double> advances;  // by glyph, thousandths of an em
+    std::vector<char32_t> unicode; // by glyph: the character it was first used for, 0 unused
     std::vector<bool> used;
     int object = 0;
 
@@ -187,7 +187,8 @@ PdfFonts::DocumentFont& PdfFonts::documentFont(uint16_t font)
     // face the layout measured.
     const QFontInfo info(toQFont(key));
     FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(info.family().toUtf8().constData()));
+    FcPatternAddString(pattern, FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(info.family().toUtf8().constData()));
     FcPatternAddInteger(pattern, FC_WEIGHT, key.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, key.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
@@ -341,9 +342,10 @@ bool PdfFonts::writeFonts(PdfObjects& objects, QString* error)
                 hb_set_add(keep, g);
             hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
             // Shaping tables pull in glyphs the pages never show; a PDF viewer does not shape.
-            for (hb_tag_t tag : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
-                                 HB_TAG('k', 'e', 'r', 'n'), HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'),
-                                 HB_TAG('M', 'A', 'T', 'H')})
+            for (hb_tag_t tag :
+                 {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
+                  HB_TAG('k', 'e', 'r', 'n'), HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'),
+                  HB_TAG('M', 'A', 'T', 'H')})
                 hb_set_add(drop, tag);
             hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
             if (hb_face_t* made = hb_subset_or_fail(face.face, input)) {
@@ -369,7 +371,8 @@ bool PdfFonts::writeFonts(PdfObjects& objects, QString* error)
         }
         if (program.isEmpty()) {
             if (error)
-                *error = QStringLiteral("Cannot read the font file %1").arg(QString::fromLocal8Bit(face.file));
+                *error =
+                    QStringLiteral("Cannot read the font file %1").arg(QString::fromLocal8Bit(face.file));
             return false;
         }
 
@@ -385,7 +388,8 @@ bool PdfFonts::writeFonts(PdfObjects& objects, QString* error)
         char name[256];
         unsigned nameLength = sizeof name;
         QByteArray baseName;
-        if (hb_ot_name_get_utf8(face.face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &nameLength, name) > 0)
+        if (hb_ot_name_get_utf8(face.face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &nameLength,
+                                name) > 0)
             baseName = QByteArray(name, qsizetype(nameLength));
         baseName = tag + "+" + postScriptName(baseName);
 
@@ -414,8 +418,9 @@ bool PdfFonts::writeFonts(PdfObjects& objects, QString* error)
             i = end;
         }
         widths += "]";
-        QByteArray cid = "<< /Type /Font /Subtype " + QByteArray(face.cff ? "/CIDFontType0" : "/CIDFontType2") +
-                         " /BaseFont " + pdfName(baseName) +
+        QByteArray cid = "<< /Type /Font /Subtype " +
+                         QByteArray(face.cff ? "/CIDFontType0" : "/CIDFontType2") + " /BaseFont " +
+                         pdfName(baseName) +
                          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>" +
                          " /FontDescriptor " + QByteArray::number(descriptor) + " 0 R";
         if (!face.cff)
@@ -427,7 +432,9 @@ bool PdfFonts::writeFonts(PdfObjects& objects, QString* error)
         unsigned headLength = 0;
         const char* headData = hb_blob_get_data(head, &headLength);
         const double scale = 1000.0 / face.unitsPerEm;
-        auto box = [&](unsigned at) { return pdfNumber(int16_t(readU16(headData, headLength, at)) * scale, 0); };
+        auto box = [&](unsigned at) {
+            return pdfNumber(int16_t(readU16(headData, headLength, at)) * scale, 0);
+        };
         const QByteArray bbox = "[" + box(36) + " " + box(38) + " " + box(40) + " " + box(42) + "]";
         hb_blob_destroy(head);
         // Non-symbolic (the Unicode map names the characters); fixed pitch and italic as the face says.
@@ -441,10 +448,10 @@ bool PdfFonts::writeFonts(PdfObjects& objects, QString* error)
         const int capHeight = face.metric(HB_OT_METRICS_TAG_CAP_HEIGHT, ascent);
         QByteArray fd = "<< /Type /FontDescriptor /FontName " + pdfName(baseName) + " /Flags " +
                         QByteArray::number(flags) + " /FontBBox " + bbox + " /ItalicAngle " +
-                        pdfNumber(face.italicAngle, 2) + " /Ascent " + QByteArray::number(ascent) + " /Descent " +
-                        QByteArray::number(descent) + " /CapHeight " + QByteArray::number(capHeight) +
-                        " /StemV 80 " + (face.cff ? "/FontFile3 " : "/FontFile2 ") +
-                        QByteArray::number(fontFile) + " 0 R >>";
+                        pdfNumber(face.italicAngle, 2) + " /Ascent " + QByteArray::number(ascent) +
+                        " /Descent " + QByteArray::number(descent) + " /CapHeight " +
+                        QByteArray::number(capHeight) + " /StemV 80 " +
+                        (face.cff ? "/FontFile3 " : "/FontFile2 ") + QByteArray::number(fontFile) + " 0 R >>";
         objects.writeObject(descriptor, fd);
         if (face.cff)
             objects.writeStream(fontFile, " /Subtype /OpenType", program);
