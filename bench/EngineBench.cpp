@@ -172,7 +172,10 @@ void BM_PdfEndToEnd(benchmark::State& state)
         BenchHost host;
         runEngine(host, file);
         QString error;
-        if (!writePdf(host.surface.document(), pdf, &error))
+        ExportRequest request;
+        request.fileName = pdf;
+        request.format = 99;
+        if (!writeExport(host.surface.document(), request, &error))
             state.SkipWithError(error.toUtf8().constData());
     }
     state.SetBytesProcessed(state.iterations() * bytes);

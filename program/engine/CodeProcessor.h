@@ -5,10 +5,13 @@
 #include "SourceBuffer.h"
 #include "SourceReader.h"
 
+#include <PageSink.h>
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace folionix {
@@ -95,6 +98,9 @@ public:
     void PrintBitmapFile(const QString& path);
     void ExportHeader(PrintSurface& surface, const QString& fileName);
 
+    // The title of the last run's document: the listed file, or the folder the listed files share.
+    const QString& runTitle() const { return m_runTitle; }
+
     // Lets the user interface breathe inside long loops, at most every 30 ms.
     void YieldToUi();
 
@@ -123,6 +129,10 @@ private:
     void drawJScriptDelimiterBox(const QString& token);
 
     EngineHost* m_host = nullptr;
+    // The writer of an export run, fed by the surface page by page.
+    std::unique_ptr<PageSink> m_export;
+    // The title of the run's document: the listed file, or the folder the listed files share.
+    QString m_runTitle;
     QElapsedTimer m_sinceYield;
     unsigned m_yieldCalls = 0;
     ProgressBarState m_site;

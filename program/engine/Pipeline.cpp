@@ -11,6 +11,7 @@
 #include <PrintSurface.h>
 #include <Writers.h>
 
+#include <QDir>
 #include <memory>
 
 using mendwick::AppError;
@@ -81,6 +82,28 @@ struct RegExpScope
     RegExpScope() { g_objRegExp = object.get(); }
     ~RegExpScope() { g_objRegExp = nullptr; }
 };
+
+} // namespace
+
+namespace {
+
+// The folder two folders share, by whole names: "/a/bc" and "/a/b/" share "/a".
+QString commonFolder(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    qsizetype end = 0; // one past the last separator both have at the same place
+    for (; i < n && a[i] == b[i]; ++i)
+        if (isSeparator(a[i]))
+            end = i + 1;
+    const auto endsName = [&](const QString& s) { return s.size() == i || isSeparator(s[i]); };
+    if (i == n && endsName(a) && endsName(b))
+        end = n;
+    QString folder = a.left(end);
+    while (folder.size() > 1 && isSeparator(folder.back()))
+        folder.chop(1);
+    return folder;
+}
 
 } // namespace
 
@@ -184,6 +207,18 @@ void clsCodeProcessor::startRun(RunMode mode, const std::vector<FileListItem>& i
         }
         surface.setExportMode(true);
         surface.setPreviewMode(true);
+        if (!g_sExportFile.isEmpty() && Options().ExportFormat != 99) {
+            // PDF is converted from the finished document; the other formats are the surface's export.
+            ExportRequest request;
+            request.fileName = g_sExportFile;
+            request.format = Options().ExportFormat;
+            request.paging = surface.HtmlPaging() != 0;
+            request.html.title = QStringLiteral("Folionix");
+            request.html.navigationBar[0] = surface.HtmlNavigationBar(0);
+            request.html.navigationBar[1] = surface.HtmlNavigationBar(1);
+            m_export = openExport(request);
+            surface.setPageSink(m_export.get());
+        }
         break;
     case RunMode::Preview:
         surface.setPreviewMode(true);
@@ -203,8 +238,14 @@ void clsCodeProcessor::startRun(RunMode mode, const std::vector<FileListItem>& i
     g_iDocumentSection = SectionListing;
 
     qint64 ticked = 0;
-    for (const FileListItem& item : items)
-        ticked += item.Checked ? 1 : 0;
+    QString folder;
+    for (const FileListItem& item : items) {
+        if (!item.Checked)
+            continue;
+        folder = ++ticked == 1 ? item.Tag : commonFolder(folder, item.Tag);
+        m_runTitle = ticked == 1 ? FullFileName(item.Tag, item.Text) : folder;
+    }
+    m_runTitle = QDir::toNativeSeparators(m_runTitle);
     m_site.prepare(ticked);
     host.progressChanged(ProgressBarId::Site, m_site);
     if (g_bCancelled)
@@ -237,6 +278,9 @@ void clsCodeProcessor::finishRun(RunMode mode)
         if (surface && surface->DocumentState() == 1)
             surface->EndDoc();
     });
+    if (surface)
+        surface->setPageSink(nullptr);
+    m_export.reset();
     if (!ended)
         g_sExportFile.clear();
     const bool exporting = mode == RunMode::Export;
@@ -335,6 +379,8 @@ void clsCodeProcessor::ProcessFile(const QString& fileName)
         StartNewPageOrColumn(true);
         // From here on the pages hold this file's listing.
         g_sListedFile = fileName;
+        if (!g_bSamplePreview)
+            Surface().AddBookmark(QDir::toNativeSeparators(fileName));
         trace.Stage("ExportHeader");
         ExportHeader(Surface(), fileName);
 
@@ -439,7 +485,12 @@ bool ProgressBarState::advance(qint64 to)
 
 bool EngineHost::convertToPdf(PrintSurface& surface, const QString& fileName, QString* error)
 {
-    return writePdf(surface.document(), fileName, error);
+    ExportRequest request;
+    request.fileName = fileName;
+    request.format = 99;
+    request.pdf.title = CodeProcessor().runTitle();
+    request.pdf.creator = QStringLiteral("Folionix");
+    return writeExport(surface.document(), request, error);
 }
 
 PrintSurface& Surface()

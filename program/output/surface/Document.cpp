@@ -16,6 +16,7 @@ void Document::clear()
     m_styleNames.assign(1, QString());
     m_pictures.clear();
     m_text.clear();
+    m_outline.clear();
     m_seq = 0;
 }
 

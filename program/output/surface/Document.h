@@ -112,6 +112,13 @@ struct Page
     std::vector<RtfInsert> rtfInserts;
 };
 
+// A bookmark: a title and the page it opens (an index into Document::pages()).
+struct OutlineEntry
+{
+    QString title;
+    int page = 0;
+};
+
 // The recorded document: pages of positioned items, with fonts, style names, pictures and all text
 // interned once. Every output (preview, printer, PDF, text, JSON, and later RTF and HTML) reads this.
 class Document
@@ -122,6 +129,7 @@ public:
     const std::vector<QString>& styleNames() const { return m_styleNames; }
     const std::vector<QImage>& pictures() const { return m_pictures; }
     const QString& text() const { return m_text; }
+    const std::vector<OutlineEntry>& outline() const { return m_outline; }
     QStringView textOf(const TextRun& run) const
     {
         return QStringView(m_text).mid(run.textStart, run.textLength);
@@ -142,6 +150,7 @@ public:
     uint16_t internFont(const FontKey& font);
     uint16_t internStyle(const QString& name);
     uint32_t addPicture(const QImage& image);
+    void addOutlineEntry(const QString& title, int page) { m_outline.push_back({title, page}); }
     // Appends text to the shared buffer and returns its start.
     uint32_t appendText(QStringView text);
     uint32_t nextSeq() { return m_seq++; }
@@ -155,6 +164,7 @@ private:
     std::vector<QString> m_styleNames{QString()};
     std::vector<QImage> m_pictures;
     QString m_text;
+    std::vector<OutlineEntry> m_outline;
     uint32_t m_seq = 0;
 };
 

@@ -1,7 +1,7 @@
+#include "PaintPage.h"
 #include "PageItems.h"
 #include "TextMetrics.h"
 #include "WinColor.h"
-#include "Writers.h"
 
 #include <QGlyphRun>
 #include <QPaintDevice>

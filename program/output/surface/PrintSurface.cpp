@@ -12,10 +12,10 @@
 #include "TextFlow.h"
 #include "TextFormat.h"
 #include "TextMetrics.h"
-#include "Writers.h"
 
 #include <QDir>
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace folionix {
@@ -78,6 +78,7 @@ struct PrintSurface::Impl
     FramePen pen;
     WinColor brushColor = 0xFFFFFF;
     StoredProperties stored;
+    PageSink* sink = nullptr;
     int documentState = 0;
     int errorCode = 0;
     double measuredHeight = 0;
@@ -88,20 +89,13 @@ struct PrintSurface::Impl
     int documentStyle = -1;
     QHash<qint64, uint32_t> pictureIndex;
 
-    // The export EndDoc sends the finished document to, when one is set.
+    // The export EndDoc hands the finished document to, when one is set.
     void exportDocument()
     {
-        if (!stored.exportMode || stored.exportFile.isEmpty() || stored.exportFormat == 99)
+        if (!sink)
             return;
-        ExportRequest request;
-        request.fileName = stored.exportFile;
-        request.format = stored.exportFormat;
-        request.paging = stored.htmlPaging != 0;
-        request.html.title = QStringLiteral("Folionix");
-        request.html.navigationBar[0] = stored.htmlNavigationBar.value(0);
-        request.html.navigationBar[1] = stored.htmlNavigationBar.value(1);
         QString error;
-        if (!writeExport(document, request, &error))
+        if (!sink->documentEnded(document, &error))
             throw mendwick::AppError(mendwick::errnum::PathFileAccessError,
                                      QStringLiteral("Cannot write the export file '%1': %2")
                                          .arg(QDir::toNativeSeparators(stored.exportFile), error),
@@ -253,6 +247,8 @@ struct PrintSurface::Impl
         events.raise(SurfaceEvent::BeforeHeader);
         events.raise(SurfaceEvent::BeforeFooter);
         frame.record(document.currentPage(), int(document.pages().size()), geometry, headerFooter, pen);
+        if (sink)
+            sink->pageFinished(document, int(document.pages().size()) - 1);
     }
 
     void newPage()
@@ -432,6 +428,11 @@ void PrintSurface::setEvents(SurfaceEvents* events)
     d->events.setHandler(events);
 }
 
+void PrintSurface::setPageSink(PageSink* sink)
+{
+    d->sink = sink;
+}
+
 // Document
 
 void PrintSurface::StartDoc()
@@ -481,6 +482,11 @@ void PrintSurface::setPreviewMode(bool on)
 const Document& PrintSurface::document() const
 {
     return d->document;
+}
+
+void PrintSurface::AddBookmark(const QString& title)
+{
+    d->document.addOutlineEntry(title, std::max(0, int(d->document.pages().size()) - 1));
 }
 
 // Counters

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Document.h"
+#include "PageSink.h"
 
 #include <QImage>
 #include <QSizeF>
@@ -56,6 +57,8 @@ public:
     // "Vp" marks a preference dialog's sample surface.
     const QString& controlName() const;
     void setEvents(SurfaceEvents* events);
+    // Where finished pages and the end of the document go (an export's writer); none by default.
+    void setPageSink(PageSink* sink);
 
     // Document
     void StartDoc();
@@ -66,6 +69,8 @@ public:
     bool PreviewMode() const;
     void setPreviewMode(bool on);
     const Document& document() const;
+    // A bookmark to the current page (a listed file's first page), for the outline of a PDF export.
+    void AddBookmark(const QString& title);
 
     // Counters
     int PageCount() const;
@@ -225,9 +230,8 @@ public:
     int ZoomMode() const;
     void setZoomMode(int mode);
 
-    // Export: with ExportMode on and an ExportFile, EndDoc writes the document to that file in
-    // ExportFormat: 4 RTF, 0 and 1 plain HTML (paged when HtmlPaging is on), 2 and 3 paged HTML,
-    // 99 nothing (PDF is converted afterwards), any other plain text. A failed write raises an error.
+    // Export settings as the run set them. The writing itself is the page sink's: EndDoc hands it the
+    // finished document, and a failed write raises an error naming ExportFile.
     QString ExportFile() const;
     void setExportFile(const QString& file);
     int ExportFormat() const;

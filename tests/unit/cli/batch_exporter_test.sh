@@ -64,6 +64,18 @@ check "folder skips other files" bash -c "! grep -q 'not listed' flat.txt"
 check "folder without -r stays flat" bash -c "! grep -q 'deep' flat.txt"
 check "-r descends" grep -q "deep" deep.txt
 
+# A site as PDF: a bookmark per listed file at its first page, the shared folder as the title.
+if command -v qpdf >/dev/null && command -v pdfinfo >/dev/null; then
+  "$exe" -r -o site.pdf site 2>/dev/null
+  qpdf --json --json-key=outlines site.pdf > outlines.json
+  check "a bookmark per file" test "$(grep -c '"title":' outlines.json)" = 2
+  check "bookmark names the top file" grep -q '"title": "'"$work"'/site/index.asp"' outlines.json
+  check "bookmark names the file below" grep -q '"title": "'"$work"'/site/sub/inner.asp"' outlines.json
+  check "each file from its own page" bash -c "grep -o '\"destpageposfrom1\": [0-9]*' outlines.json | sort -u | wc -l | grep -qx 2"
+  check "title is the shared folder" bash -c "pdfinfo site.pdf | grep -qx 'Title: *$work/site'"
+  check "creator is the program" bash -c "pdfinfo site.pdf | grep -qx 'Creator: *Folionix'"
+fi
+
 # A page in a legacy Chinese code page prints its characters.
 if command -v iconv >/dev/null && command -v pdftotext >/dev/null; then
   printf '<html><body><p>欢迎光临我们的网站。这是一个用于测试的页面，包含中文字符和标点符号。</p>\r\n<p>产品介绍：本公司提供各种电子产品。</p></body></html>\r\n' \

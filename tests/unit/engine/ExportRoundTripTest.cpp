@@ -348,7 +348,10 @@ TEST_F(ExportRoundTripTest, PdfTextIsTheListing)
     run({QStringLiteral("page.asp")});
     const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
     QString error;
-    ASSERT_TRUE(writePdf(doc(), pdf, &error)) << error.toStdString();
+    ExportRequest request;
+    request.fileName = pdf;
+    request.format = 99;
+    ASSERT_TRUE(writeExport(doc(), request, &error)) << error.toStdString();
     QProcess process;
     process.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(process.waitForFinished(30000));

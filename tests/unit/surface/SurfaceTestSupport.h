@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PaintPage.h"
 #include "PrintSurface.h"
 #include "Writers.h"
 
@@ -17,6 +18,16 @@
 #include <sys/resource.h>
 
 namespace surfacetest {
+
+// A PDF export of the document to path, written as every export is (atomically).
+inline bool writePdfFile(const folionix::Document& document, const QString& path, QString* error)
+{
+    folionix::ExportRequest request;
+    request.fileName = path;
+    request.format = 99;
+    request.pdf.creator = QStringLiteral("Folionix");
+    return folionix::writeExport(document, request, error);
+}
 
 // A device that takes capacity bytes and then fails, like a disk that fills up: the block that reaches
 // the end goes in part, the next write fails with the system's reason.

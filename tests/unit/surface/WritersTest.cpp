@@ -264,7 +264,7 @@ TEST(AtomicWrite, FailureLeavesNoFileAndKeepsAnExistingOne)
 
     QString error;
     const QString missing = QDir(dir.path()).filePath(QStringLiteral("no/such/folder/out.pdf"));
-    EXPECT_FALSE(folionix::writePdf(surface.document(), missing, &error));
+    EXPECT_FALSE(surfacetest::writePdfFile(surface.document(), missing, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(missing));
 
@@ -281,7 +281,7 @@ TEST(AtomicWrite, FailureLeavesNoFileAndKeepsAnExistingOne)
     EXPECT_EQ(testsupport::readFile(existing), QByteArray("old contents"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.pdf")});
 
-    EXPECT_TRUE(folionix::writePdf(surface.document(), existing, &error)) << error.toStdString();
+    EXPECT_TRUE(surfacetest::writePdfFile(surface.document(), existing, &error)) << error.toStdString();
     EXPECT_TRUE(testsupport::readFile(existing).startsWith("%PDF-"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.pdf")});
 }
@@ -295,7 +295,8 @@ struct FormatCase
 };
 
 const FormatCase Formats[] = {
-    {"pdf", [](const folionix::Document& d, QIODevice& o, QString* e) { return folionix::writePdf(d, o, e); },
+    {"pdf",
+     [](const folionix::Document& d, QIODevice& o, QString* e) { return folionix::writePdf(d, o, {}, e); },
      true},
     {"rtf", [](const folionix::Document& d, QIODevice& o, QString* e) { return folionix::writeRtf(d, o, e); },
      true},
@@ -391,7 +392,7 @@ protected:
     {
         surface.EndDoc();
         QString error;
-        ASSERT_TRUE(folionix::writePdf(surface.document(), path, &error)) << error.toStdString();
+        ASSERT_TRUE(surfacetest::writePdfFile(surface.document(), path, &error)) << error.toStdString();
     }
 
     QTemporaryDir dir;
@@ -537,7 +538,7 @@ TEST(PaintPage, UnderlineRunsUnderItsTextOnly)
         surface.EndDoc();
         const QString pdf = dir.filePath(QStringLiteral("underline.pdf"));
         QString error;
-        ASSERT_TRUE(folionix::writePdf(surface.document(), pdf, &error)) << error.toStdString();
+        ASSERT_TRUE(surfacetest::writePdfFile(surface.document(), pdf, &error)) << error.toStdString();
         runTool(pdftoppm, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
                            QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
         const QImage image(dir.filePath(QStringLiteral("page.png")));

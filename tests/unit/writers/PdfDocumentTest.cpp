@@ -1,4 +1,3 @@
-#include "PdfDocument.h"
 #include "PrintSurface.h"
 #include "SurfaceTestSupport.h"
 #include "TextMetrics.h"
@@ -44,6 +43,7 @@ void buildListing(PrintSurface& surface)
     surface.setHeaderText(QStringLiteral("Folionix|listing.asp|Page %d"));
     surface.setPageBorder(4);
     surface.StartDoc();
+    surface.AddBookmark(QStringLiteral("first.asp"));
     surface.AddParagraph(QStringLiteral("<% Dim a,   b    ' three blanks, then four %>"));
     surface.setTextColor(0x0000FF);
     surface.AddText(QStringLiteral("Response.Write "));
@@ -64,6 +64,7 @@ void buildListing(PrintSurface& surface)
     surface.AddParagraph(ascii);
     surface.AddParagraph(QStringLiteral("End of the first file."));
     surface.NewPage();
+    surface.AddBookmark(QString::fromUtf8("zweite-ü.asp"));
     surface.AddParagraph(QStringLiteral("Second file, second page."));
     surface.EndDoc();
 }
@@ -74,7 +75,7 @@ QString writeFile(const Document& document, const QString& path, const PdfDocume
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
     QString error;
-    if (!folionix::writePdfDocument(document, file, info, &error))
+    if (!folionix::writePdf(document, file, info, &error))
         return error.isEmpty() ? QStringLiteral("failed without a reason") : error;
     file.close();
     return {};
@@ -85,7 +86,6 @@ PdfDocumentInfo listingInfo()
     PdfDocumentInfo info;
     info.title = QString::fromUtf8("Listing of café.asp");
     info.creator = QStringLiteral("Folionix");
-    info.outline = {{QStringLiteral("first.asp"), 0}, {QString::fromUtf8("zweite-ü.asp"), 1}};
     return info;
 }
 
@@ -155,11 +155,16 @@ TEST_F(PdfDocumentTest, ListingPassesTheCheckerWithEmbeddedSubsetFontsAndUnicode
         // name type encoding emb sub uni object generation
         const QStringList columns = row.simplified().split(u' ');
         ASSERT_GE(columns.size(), 8) << row.toStdString();
-        EXPECT_EQ(columns[columns.size() - 5], QStringLiteral("yes")) << "not embedded: " << row.toStdString();
-        EXPECT_EQ(columns[columns.size() - 4], QStringLiteral("yes")) << "not a subset: " << row.toStdString();
-        EXPECT_EQ(columns[columns.size() - 3], QStringLiteral("yes")) << "no Unicode map: " << row.toStdString();
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")).match(row).hasMatch()) << row.toStdString();
-        EXPECT_TRUE(row.contains(QStringLiteral("CID TrueType")) || row.contains(QStringLiteral("CID Type 0C")))
+        EXPECT_EQ(columns[columns.size() - 5], QStringLiteral("yes"))
+            << "not embedded: " << row.toStdString();
+        EXPECT_EQ(columns[columns.size() - 4], QStringLiteral("yes"))
+            << "not a subset: " << row.toStdString();
+        EXPECT_EQ(columns[columns.size() - 3], QStringLiteral("yes"))
+            << "no Unicode map: " << row.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")).match(row).hasMatch())
+            << row.toStdString();
+        EXPECT_TRUE(row.contains(QStringLiteral("CID TrueType")) ||
+                    row.contains(QStringLiteral("CID Type 0C")))
             << row.toStdString();
     }
     EXPECT_TRUE(fonts.out.contains("LiberationMono")) << fonts.out.toStdString();
@@ -197,19 +202,22 @@ TEST_F(PdfDocumentTest, OutlineHasOneEntryPerFileAtItsPageAndTheInformationIsSet
 {
     PrintSurface surface;
     buildListing(surface);
-    PdfDocumentInfo info = listingInfo();
-    info.outline.push_back({QStringLiteral("beyond the last page"), 7}); // not a page: left out
-    ASSERT_EQ(writeFile(surface.document(), path, info), QString());
+    Document document = surface.document();
+    document.addOutlineEntry(QStringLiteral("beyond the last page"), 7); // not a page: left out
+    ASSERT_EQ(writeFile(document, path, listingInfo()), QString());
     const QString qpdf = tool("qpdf");
     if (qpdf.isEmpty())
         GTEST_SKIP() << "qpdf is not installed";
-    const auto result = runTool(qpdf, {QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), path});
+    const auto result =
+        runTool(qpdf, {QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), path});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    const QJsonArray outlines = QJsonDocument::fromJson(result.out).object().value(QStringLiteral("outlines")).toArray();
+    const QJsonArray outlines =
+        QJsonDocument::fromJson(result.out).object().value(QStringLiteral("outlines")).toArray();
     ASSERT_EQ(outlines.size(), 2) << result.out.toStdString();
     EXPECT_EQ(outlines[0].toObject().value(QStringLiteral("title")).toString(), QStringLiteral("first.asp"));
     EXPECT_EQ(outlines[0].toObject().value(QStringLiteral("destpageposfrom1")).toInt(), 1);
-    EXPECT_EQ(outlines[1].toObject().value(QStringLiteral("title")).toString(), QString::fromUtf8("zweite-ü.asp"));
+    EXPECT_EQ(outlines[1].toObject().value(QStringLiteral("title")).toString(),
+              QString::fromUtf8("zweite-ü.asp"));
     EXPECT_EQ(outlines[1].toObject().value(QStringLiteral("destpageposfrom1")).toInt(), 2);
     // Each opens its page at the top.
     const QJsonArray dest = outlines[1].toObject().value(QStringLiteral("dest")).toArray();
@@ -235,7 +243,7 @@ TEST_F(PdfDocumentTest, AFullDeviceFailsAndSaysWhy)
         surfacetest::FailingDevice device(capacity);
         device.open(QIODevice::WriteOnly);
         QString error;
-        EXPECT_FALSE(folionix::writePdfDocument(surface.document(), device, listingInfo(), &error)) << capacity;
+        EXPECT_FALSE(folionix::writePdf(surface.document(), device, listingInfo(), &error)) << capacity;
         EXPECT_FALSE(error.isEmpty()) << capacity;
     }
 }
@@ -279,11 +287,12 @@ TEST_F(PdfDocumentTest, PageSizesFollowTheScaleAndTheOrientation)
     if (pdftotext.isEmpty())
         return;
     // The text is on the paper (within the first page's 612 x 792 points), not beyond it.
-    const QString text = QString::fromUtf8(
-        runTool(pdftotext, {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                            QStringLiteral("-x"), QStringLiteral("0"), QStringLiteral("-y"), QStringLiteral("0"),
-                            QStringLiteral("-W"), QStringLiteral("612"), QStringLiteral("-H"), QStringLiteral("792"),
-                            path, QStringLiteral("-")})
-            .out);
+    const QString text =
+        QString::fromUtf8(runTool(pdftotext, {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                              QStringLiteral("1"), QStringLiteral("-x"), QStringLiteral("0"),
+                                              QStringLiteral("-y"), QStringLiteral("0"), QStringLiteral("-W"),
+                                              QStringLiteral("612"), QStringLiteral("-H"),
+                                              QStringLiteral("792"), path, QStringLiteral("-")})
+                              .out);
     EXPECT_TRUE(text.contains(QStringLiteral("Scaled to half"))) << text.toStdString();
 }

@@ -1,4 +1,4 @@
-#include "PdfDocument.h"
+#include "PaintPage.h"
 #include "PrintSurface.h"
 #include "SurfaceTestSupport.h"
 #include "TextMetrics.h"
@@ -112,7 +112,8 @@ QImage painted(const Document& document, QSize size)
     image.setDotsPerMeterX(qRound(Dpi / 0.0254));
     image.setDotsPerMeterY(qRound(Dpi / 0.0254));
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
     folionix::paintPage(painter, document, 0);
     painter.end();
     return image;
@@ -190,7 +191,7 @@ QImage renderedFirstPage(const Document& document, const QTemporaryDir& dir)
             return {};
         }
         QString error;
-        if (!folionix::writePdfDocument(document, file, {}, &error)) {
+        if (!folionix::writePdf(document, file, {}, &error)) {
             ADD_FAILURE() << error.toStdString();
             return {};
         }
@@ -221,7 +222,8 @@ TEST(PdfRaster, AListingPageFromTheSurfaceRendersAsItPaints)
         surface.setTextColor(line % 3 == 0 ? 0xFF0000 : 0x800000);
         surface.AddText(QStringLiteral("Response.Write "));
         surface.setTextColor(0x008000);
-        surface.AddParagraph(line % 2 ? QString::fromUtf8("\"Café über Straße\"") : QString::fromUtf8("' 中文注释"));
+        surface.AddParagraph(line % 2 ? QString::fromUtf8("\"Café über Straße\"")
+                                      : QString::fromUtf8("' 中文注释"));
     }
     surface.setBrushColor(0x00FFFF);
     surface.DrawRoundedBox(1440, 12000, 4000, 12600, 120, 120);
@@ -232,11 +234,13 @@ TEST(PdfRaster, AListingPageFromTheSurfaceRendersAsItPaints)
     ASSERT_EQ(rendered.size(), QSize(612 * Dpi / 72, 792 * Dpi / 72));
     const Difference difference = compare(rendered, painted(surface.document(), rendered.size()));
     EXPECT_LT(difference.mean, MeanLimit);
-    EXPECT_LT(difference.worstBlock, BlockLimit) << "at " << difference.worstAt.x() << ", " << difference.worstAt.y();
+    EXPECT_LT(difference.worstBlock, BlockLimit)
+        << "at " << difference.worstAt.x() << ", " << difference.worstAt.y();
     std::printf("listing page: mean %.3f, worst block %.1f\n", difference.mean, difference.worstBlock);
     if (HasFailure()) {
         rendered.save(QStringLiteral("/tmp/folionix-pdf-listing-rendered.png"));
-        painted(surface.document(), rendered.size()).save(QStringLiteral("/tmp/folionix-pdf-listing-painted.png"));
+        painted(surface.document(), rendered.size())
+            .save(QStringLiteral("/tmp/folionix-pdf-listing-painted.png"));
     }
 }
 
@@ -253,12 +257,12 @@ TEST(PdfRaster, APageRendersAsItPaints)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         QString error;
-        ASSERT_TRUE(folionix::writePdfDocument(document, file, {}, &error)) << error.toStdString();
+        ASSERT_TRUE(folionix::writePdf(document, file, {}, &error)) << error.toStdString();
     }
     const QString prefix = dir.filePath(QStringLiteral("scene"));
-    const auto result = writerstest::runTool(
-        pdftoppm, {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                   path, prefix});
+    const auto result =
+        writerstest::runTool(pdftoppm, {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-png"),
+                                        QStringLiteral("-singlefile"), path, prefix});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QImage rendered(prefix + QStringLiteral(".png"));
     ASSERT_FALSE(rendered.isNull());
@@ -269,8 +273,10 @@ TEST(PdfRaster, APageRendersAsItPaints)
     EXPECT_LT(same.worstBlock, BlockLimit) << "at " << same.worstAt.x() << ", " << same.worstAt.y();
 
     // The measure sees what matters: a missing rectangle, a missing run, a wrong fill colour.
-    const Difference noRectangle = compare(rendered, painted(buildScene({.withRectangle = false}), rendered.size()));
-    EXPECT_GT(noRectangle.worstBlock, BlockLimit) << "at " << noRectangle.worstAt.x() << ", " << noRectangle.worstAt.y();
+    const Difference noRectangle =
+        compare(rendered, painted(buildScene({.withRectangle = false}), rendered.size()));
+    EXPECT_GT(noRectangle.worstBlock, BlockLimit)
+        << "at " << noRectangle.worstAt.x() << ", " << noRectangle.worstAt.y();
     const Difference noRun = compare(rendered, painted(buildScene({.withLastRun = false}), rendered.size()));
     EXPECT_GT(noRun.worstBlock, BlockLimit);
     const Difference otherColour =

@@ -1,56 +1,29 @@
 #pragma once
 
+#include "AtomicFile.h"
 #include "Document.h"
+#include "PageSink.h"
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QIODevice;
-class QPainter;
 
 namespace folionix {
 
-// Paints one page of the document (logical twips scaled to the painter's device). Serves the PDF
-// writer, the printer and the preview alike.
-void paintPage(QPainter& painter, const Document& document, int pageIndex);
-
-// Writes through a temporary file that replaces path only when write succeeded: a failed or
-// interrupted write never leaves a half file under the user's name.
-// Every write, the flush and the commit are checked; the reason of a failure is the system's words.
-bool writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error);
-
-// Files that appear together or not at all: each is written in full under a temporary name beside its
-// target, and commit() renames them all into place. Files not committed are removed when the set goes.
-class FileSet
+struct PdfDocumentInfo
 {
-public:
-    FileSet() = default;
-    FileSet(const FileSet&) = delete;
-    FileSet& operator=(const FileSet&) = delete;
-    ~FileSet();
-
-    bool add(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error);
-    bool commit(QString* error);
-    void discard();
-
-private:
-    struct Entry
-    {
-        QString temporary;
-        QString target;
-    };
-    std::vector<Entry> m_pending;
+    QString title;
+    QString creator;
 };
 
-// Abandons every export of this process from now on: writers stop at their next page or buffer and
-// nothing more is committed (the batch exporter on a signal). Async-signal-safe.
-void abandonExports() noexcept;
-bool exportsAbandoned() noexcept;
-
-// PDF with embedded fonts and selectable text, one PDF page per document page.
-bool writePdf(const Document& document, QIODevice& device, QString* error);
-bool writePdf(const Document& document, const QString& path, QString* error);
+// PDF of our own making: one page per document page, text as glyphs of embedded font subsets with
+// Unicode maps (so that copied text comes back as it was listed), lines, rectangles, rounded boxes,
+// text boxes and pictures in drawing order, a bookmark per entry of the document's outline, the title
+// and creator in the document information. False with the reason in error when a write fails.
+bool writePdf(const Document& document, QIODevice& device, const PdfDocumentInfo& info, QString* error);
 
 // The inspection dump: pages with their size and every recorded item (see ARCHITECTURE.md).
 bool writeJson(const Document& document, QIODevice& device);
@@ -87,15 +60,19 @@ QString pagedHtmlFileName(const QString& fileName, int page);
 // page number fromPage on; other files that merely start with the base name stay.
 void removePagedHtmlFiles(const QString& fileName, int fromPage);
 
-// The export EndDoc makes: format 4 RTF, 0 and 1 plain HTML (paged when paging is set), 2 and 3 paged
-// HTML, 99 nothing, any other plain text. Written atomically; false with a reason on failure.
+// An export: format 4 RTF, 0 and 1 plain HTML (paged when paging is set), 2 and 3 paged HTML, 99 PDF,
+// any other plain text. Written atomically; false with a reason on failure.
 struct ExportRequest
 {
     QString fileName;
     int format = 0;
     bool paging = false;
     HtmlExportOptions html;
+    PdfDocumentInfo pdf;
 };
 bool writeExport(const Document& document, const ExportRequest& request, QString* error);
+
+// The writer of an export run, for the surface to hand its pages and the end of its document to.
+std::unique_ptr<PageSink> openExport(const ExportRequest& request);
 
 } // namespace folionix

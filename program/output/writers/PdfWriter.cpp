@@ -1,4 +1,4 @@
-#include "PdfDocument.h"
+#include "Writers.h"
 
 #include "PageItems.h"
 #include "PdfFile.h"
@@ -579,8 +579,7 @@ QByteArray dateString()
 
 } // namespace
 
-bool writePdfDocument(const Document& document, QIODevice& device, const PdfDocumentInfo& info,
-                      QString* error)
+bool writePdf(const Document& document, QIODevice& device, const PdfDocumentInfo& info, QString* error)
 {
     if (!device.isOpen() && !device.open(QIODevice::WriteOnly)) {
         if (error)
@@ -649,8 +648,8 @@ bool writePdfDocument(const Document& document, QIODevice& device, const PdfDocu
     }
 
     // The outline: entries that name a page of the document, in the order given.
-    std::vector<const PdfOutlineEntry*> entries;
-    for (const PdfOutlineEntry& entry : info.outline)
+    std::vector<const OutlineEntry*> entries;
+    for (const OutlineEntry& entry : document.outline())
         if (entry.page >= 0 && size_t(entry.page) < pageRefs.size() && !document.pages().empty())
             entries.push_back(&entry);
     int outlineObject = 0;
