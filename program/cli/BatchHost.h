@@ -28,6 +28,8 @@ public:
     void processEvents() override;
     void viewExportedFile(const QString& fileName) override;
     void exportFinished(bool written) override { exportWritten = written; }
+    // Nobody looks at the pages again: the export's writer may let each go once it has it.
+    bool keepsPages() const override { return false; }
 
     int filesTotal = 0;
     int messages = 0;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <PageSink.h>
+#include <Writers.h>
+
 #include <QString>
+#include <memory>
 
 namespace folionix {
 
@@ -60,8 +64,12 @@ public:
     virtual void messageBox(const QString& text) = 0;
     // Print the finished document (a print run).
     virtual void printDocument(PrintSurface&) {}
-    // Write the finished document as PDF; false with a message on failure.
-    virtual bool convertToPdf(PrintSurface& surface, const QString& fileName, QString* error);
+    // The writer of an export run: it takes the pages as the surface finishes them and writes the file
+    // when the run ends. The default writes request.fileName in the request's format.
+    virtual std::unique_ptr<PageSink> openExport(const ExportRequest& request);
+    // Whether the pages of a run must stay once an export's writer has them. A preview shows them; a
+    // batch export lets them go, so that its memory does not grow with the listing.
+    virtual bool keepsPages() const { return true; }
     // An export run has ended: whether its file was written.
     virtual void exportFinished(bool /*written*/) {}
     // Open an exported file with the desktop's default application.

@@ -196,7 +196,6 @@ void clsCodeProcessor::startRun(RunMode mode, const std::vector<FileListItem>& i
     case RunMode::Export:
         surface.setProgressText(QStringLiteral("Now Exporting Page %d to ") + g_sExportFile);
         surface.setExportFile(g_sExportFile);
-        // PDF is converted from the finished document; the surface itself then writes nothing.
         surface.setExportFormat(Options().ExportFormat);
         surface.setHtmlPaging(0);
         if (Options().ExportFormat == 2 || Options().ExportFormat == 3) {
@@ -207,18 +206,6 @@ void clsCodeProcessor::startRun(RunMode mode, const std::vector<FileListItem>& i
         }
         surface.setExportMode(true);
         surface.setPreviewMode(true);
-        if (!g_sExportFile.isEmpty() && Options().ExportFormat != 99) {
-            // PDF is converted from the finished document; the other formats are the surface's export.
-            ExportRequest request;
-            request.fileName = g_sExportFile;
-            request.format = Options().ExportFormat;
-            request.paging = surface.HtmlPaging() != 0;
-            request.html.title = QStringLiteral("Folionix");
-            request.html.navigationBar[0] = surface.HtmlNavigationBar(0);
-            request.html.navigationBar[1] = surface.HtmlNavigationBar(1);
-            m_export = openExport(request);
-            surface.setPageSink(m_export.get());
-        }
         break;
     case RunMode::Preview:
         surface.setPreviewMode(true);
@@ -229,6 +216,30 @@ void clsCodeProcessor::startRun(RunMode mode, const std::vector<FileListItem>& i
         surface.setPreviewMode(false);
         break;
     }
+    qint64 ticked = 0;
+    QString folder;
+    m_runTitle.clear();
+    for (const FileListItem& item : items) {
+        if (!item.Checked)
+            continue;
+        folder = ++ticked == 1 ? item.Tag : commonFolder(folder, item.Tag);
+        m_runTitle = ticked == 1 ? FullFileName(item.Tag, item.Text) : folder;
+    }
+    m_runTitle = QDir::toNativeSeparators(m_runTitle);
+    if (mode == RunMode::Export && !g_sExportFile.isEmpty()) {
+        // The export's writer takes the pages as they are finished.
+        ExportRequest request;
+        request.fileName = g_sExportFile;
+        request.format = Options().ExportFormat;
+        request.paging = surface.HtmlPaging() != 0;
+        request.html.title = QStringLiteral("Folionix");
+        request.html.navigationBar[0] = surface.HtmlNavigationBar(0);
+        request.html.navigationBar[1] = surface.HtmlNavigationBar(1);
+        request.pdf.title = m_runTitle;
+        request.pdf.creator = QStringLiteral("Folionix");
+        m_export = host.openExport(request);
+        surface.setPageSink(m_export.get());
+    }
     host.beginRun(mode);
 
     InitialisePrinter(surface);
@@ -237,15 +248,6 @@ void clsCodeProcessor::startRun(RunMode mode, const std::vector<FileListItem>& i
     PrintCverSheet();
     g_iDocumentSection = SectionListing;
 
-    qint64 ticked = 0;
-    QString folder;
-    for (const FileListItem& item : items) {
-        if (!item.Checked)
-            continue;
-        folder = ++ticked == 1 ? item.Tag : commonFolder(folder, item.Tag);
-        m_runTitle = ticked == 1 ? FullFileName(item.Tag, item.Text) : folder;
-    }
-    m_runTitle = QDir::toNativeSeparators(m_runTitle);
     m_site.prepare(ticked);
     host.progressChanged(ProgressBarId::Site, m_site);
     if (g_bCancelled)
@@ -273,14 +275,23 @@ void clsCodeProcessor::finishRun(RunMode mode)
             host->progressChanged(ProgressBarId::Site, m_site);
     });
     // Ending the document also writes an RTF or HTML export; when that fails the report says why and
-    // no half-written file is opened afterwards.
+    // no half-written file is opened afterwards. PDF has its own message below.
+    const bool pdf = Options().ExportFormat == 99;
+    std::unique_ptr<PageSink> exportWriter = std::move(m_export);
     const bool ended = mendwick::Guard(trace, [&] {
-        if (surface && surface->DocumentState() == 1)
-            surface->EndDoc();
+        if (!surface || surface->DocumentState() != 1)
+            return;
+        surface->EndDoc();
+        surface->setPageSink(nullptr);
+        QString error;
+        if (exportWriter && !pdf && !exportWriter->documentEnded(surface->document(), &error))
+            throw AppError(mendwick::errnum::PathFileAccessError,
+                           QStringLiteral("Cannot write the export file '%1': %2")
+                               .arg(QDir::toNativeSeparators(g_sExportFile), error),
+                           surface->controlName());
     });
     if (surface)
         surface->setPageSink(nullptr);
-    m_export.reset();
     if (!ended)
         g_sExportFile.clear();
     const bool exporting = mode == RunMode::Export;
@@ -297,10 +308,10 @@ void clsCodeProcessor::finishRun(RunMode mode)
     mendwick::Guard(trace, [&] {
         if (mode == RunMode::Print && surface->PageCount() > 0)
             host->printDocument(*surface);
-        bool written = exporting && ended && Options().ExportFormat != 99;
-        if (!g_sExportFile.isEmpty() && Options().ExportFormat == 99 && surface->PageCount() > 0) {
+        bool written = exporting && ended && !pdf;
+        if (!g_sExportFile.isEmpty() && pdf && exportWriter && surface->PageCount() > 0) {
             QString error;
-            written = host->convertToPdf(*surface, g_sExportFile, &error);
+            written = exportWriter->documentEnded(surface->document(), &error);
             if (!written) {
                 host->messageBox(
                     QStringLiteral("Failure to convert output to PDF. \rError = '") + error +
@@ -483,14 +494,9 @@ bool ProgressBarState::advance(qint64 to)
     return true;
 }
 
-bool EngineHost::convertToPdf(PrintSurface& surface, const QString& fileName, QString* error)
+std::unique_ptr<PageSink> EngineHost::openExport(const ExportRequest& request)
 {
-    ExportRequest request;
-    request.fileName = fileName;
-    request.format = 99;
-    request.pdf.title = CodeProcessor().runTitle();
-    request.pdf.creator = QStringLiteral("Folionix");
-    return writeExport(surface.document(), request, error);
+    return ::folionix::openExport(request, !keepsPages());
 }
 
 PrintSurface& Surface()

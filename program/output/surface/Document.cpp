@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace folionix {
@@ -16,6 +17,8 @@ void Document::clear()
     m_styleNames.assign(1, QString());
     m_pictures.clear();
     m_text.clear();
+    m_textBase = 0;
+    m_releasedRuns = 0;
     m_outline.clear();
     m_seq = 0;
 }
@@ -39,7 +42,7 @@ Page& Document::addPage(float width, float height, int scalePercent)
 {
     // Pages of one listing hold about as many runs as the one before; reserving that avoids the
     // doubling copies of a few hundred thousand runs per page.
-    const size_t expectedRuns = m_pages.empty() ? 0 : m_pages.back().runs.size();
+    const size_t expectedRuns = m_pages.empty() ? 0 : std::max(m_pages.back().runs.size(), m_releasedRuns);
     Page& page = m_pages.emplace_back();
     page.width = width;
     page.height = height;
@@ -83,12 +86,48 @@ uint32_t Document::addPicture(const QImage& image)
 
 uint32_t Document::appendText(QStringView text)
 {
-    const qsizetype start = m_text.size();
-    if (qsizetype(std::numeric_limits<uint32_t>::max()) - start < text.size())
+    const qint64 start = qint64(m_textBase) + m_text.size();
+    if (qint64(std::numeric_limits<uint32_t>::max()) - start < text.size())
         throw mendwick::AppError(mendwick::errnum::OutOfMemory, QStringLiteral("Out of memory"),
                                  QStringLiteral("Document"));
     m_text.append(text);
     return uint32_t(start);
+}
+
+Page Document::takePage(int index)
+{
+    Page& page = m_pages[size_t(index)];
+    m_releasedRuns = std::max(m_releasedRuns, page.runs.size());
+    Page taken = std::move(page);
+    page = Page();
+    page.width = taken.width;
+    page.height = taken.height;
+    page.scalePercent = taken.scalePercent;
+    return taken;
+}
+
+void Document::releasePage(int index)
+{
+    takePage(index);
+}
+
+QString Document::takeText()
+{
+    QString text = std::move(m_text);
+    m_text = QString();
+    m_textBase += uint32_t(text.size());
+    return text;
+}
+
+Page& Document::adoptPage(Page&& page)
+{
+    return m_pages.emplace_back(std::move(page));
+}
+
+void Document::adoptText(QString text, uint32_t base)
+{
+    m_text = std::move(text);
+    m_textBase = base;
 }
 
 } // namespace folionix

@@ -128,19 +128,23 @@ public:
     const std::vector<FontKey>& fonts() const { return m_fonts; }
     const std::vector<QString>& styleNames() const { return m_styleNames; }
     const std::vector<QImage>& pictures() const { return m_pictures; }
+    // The text of the pages not yet released; offsets into it start at textBase().
     const QString& text() const { return m_text; }
+    uint32_t textBase() const { return m_textBase; }
+    // Where the next appended text will start.
+    uint32_t textEnd() const { return m_textBase + uint32_t(m_text.size()); }
     const std::vector<OutlineEntry>& outline() const { return m_outline; }
     QStringView textOf(const TextRun& run) const
     {
-        return QStringView(m_text).mid(run.textStart, run.textLength);
+        return QStringView(m_text).mid(run.textStart - m_textBase, run.textLength);
     }
     QStringView textOf(const TextBox& box) const
     {
-        return QStringView(m_text).mid(box.textStart, box.textLength);
+        return QStringView(m_text).mid(box.textStart - m_textBase, box.textLength);
     }
     QStringView textOf(const RtfInsert& insert) const
     {
-        return QStringView(m_text).mid(insert.textStart, insert.textLength);
+        return QStringView(m_text).mid(insert.textStart - m_textBase, insert.textLength);
     }
 
     void clear();
@@ -153,6 +157,17 @@ public:
     void addOutlineEntry(const QString& title, int page) { m_outline.push_back({title, page}); }
     // Appends text to the shared buffer and returns its start.
     uint32_t appendText(QStringView text);
+
+    // A document written page by page (a batch export) lets go of what is written: releasePage
+    // empties a finished page (its size stays, so that page numbers hold), takeText hands over the
+    // text appended so far, which belongs to finished pages only. Offsets keep counting from where
+    // they were. The writer's side rebuilds the pages with adoptPage and adoptText.
+    void releasePage(int index);
+    // The page's items, leaving it released.
+    Page takePage(int index);
+    QString takeText();
+    Page& adoptPage(Page&& page);
+    void adoptText(QString text, uint32_t base);
     uint32_t nextSeq() { return m_seq++; }
     // Adds a shape of the given kind and corners to page, next in drawing order, drawn with the pen.
     Shape& addShape(Page& page, Shape::Kind kind, double x1, double y1, double x2, double y2,
@@ -164,6 +179,8 @@ private:
     std::vector<QString> m_styleNames{QString()};
     std::vector<QImage> m_pictures;
     QString m_text;
+    uint32_t m_textBase = 0;
+    size_t m_releasedRuns = 0; // runs of the largest released page, for reserving a new page's
     std::vector<OutlineEntry> m_outline;
     uint32_t m_seq = 0;
 };

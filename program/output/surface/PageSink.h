@@ -6,8 +6,8 @@ namespace folionix {
 
 class Document;
 
-// Takes the pages of a document as the surface finishes them, and the end of the document: the
-// writers of an export listen here, so that a page can be written while the next is laid out.
+// Takes the pages of a document as the surface finishes them, and the end of the document from the
+// run that made it: an export's writer, so that a page can be written while the next is laid out.
 class PageSink
 {
 public:
@@ -16,7 +16,7 @@ public:
     // and nothing more is added to it.
     virtual void pageFinished(Document& document, int index) = 0;
     // The document has ended. False with the reason when what the sink makes could not be written.
-    virtual bool documentEnded(Document& document, QString* error) = 0;
+    virtual bool documentEnded(const Document& document, QString* error) = 0;
 };
 
 } // namespace folionix

@@ -216,8 +216,9 @@ private:
         if (contiguousText) {
             // The runs follow each other in the shared buffer too: paint straight from it.
             const TextRun& last = runs[end - 1];
-            text = QString::fromRawData(m_document.text().constData() + head.textStart,
-                                        qsizetype(last.textStart + last.textLength - head.textStart));
+            text =
+                QString::fromRawData(m_document.text().constData() + (head.textStart - m_document.textBase()),
+                                     qsizetype(last.textStart + last.textLength - head.textStart));
         } else {
             for (size_t i = first; i < end; ++i)
                 text += m_document.textOf(runs[i]);

@@ -89,19 +89,6 @@ struct PrintSurface::Impl
     int documentStyle = -1;
     QHash<qint64, uint32_t> pictureIndex;
 
-    // The export EndDoc hands the finished document to, when one is set.
-    void exportDocument()
-    {
-        if (!sink)
-            return;
-        QString error;
-        if (!sink->documentEnded(document, &error))
-            throw mendwick::AppError(mendwick::errnum::PathFileAccessError,
-                                     QStringLiteral("Cannot write the export file '%1': %2")
-                                         .arg(QDir::toNativeSeparators(stored.exportFile), error),
-                                     controlName);
-    }
-
     [[noreturn]] void invalidValue() const
     {
         throw mendwick::AppError(mendwick::errnum::InvalidPropertyValue,
@@ -328,10 +315,23 @@ struct PrintSurface::Impl
         from.runs.resize(lineFirstRun);
         std::vector<Shape> shapes(from.shapes.begin() + qsizetype(lineFirstShape), from.shapes.end());
         from.shapes.resize(lineFirstShape);
+        // The line's text goes along too when the line moves to a new page: the finished page's text
+        // may be handed to an export's writer and released as the page ends.
+        QString lineText;
+        for (const TextRun& run : runs)
+            lineText += document.textOf(run);
+        const size_t pagesBefore = document.pages().size();
         const double oldLeft = columnLeft();
         const double oldTop = flow.y();
         const double lineHeight = flow.lineHeight();
         newColumn();
+        if (document.pages().size() != pagesBefore) {
+            uint32_t start = document.appendText(lineText);
+            for (TextRun& run : runs) {
+                run.textStart = start;
+                start += run.textLength;
+            }
+        }
         const float dx = float(columnLeft() - oldLeft);
         const float dy = float(flow.y() - oldTop);
         // Drawn again after what the new page already holds (its watermark), in the order drawn.
@@ -380,7 +380,7 @@ struct PrintSurface::Impl
         run.x = float(x);
         run.y = float(y);
         run.height = float(height);
-        run.textStart = uint32_t(document.text().size());
+        run.textStart = document.textEnd();
         run.seq = document.nextSeq();
         run.font = fontIndex();
         run.style = styleIndex();
@@ -451,7 +451,6 @@ void PrintSurface::EndDoc()
         d->finishPage();
         d->documentState = 2;
     }
-    d->exportDocument();
 }
 
 void PrintSurface::NewPage()

@@ -57,7 +57,7 @@ public:
     // "Vp" marks a preference dialog's sample surface.
     const QString& controlName() const;
     void setEvents(SurfaceEvents* events);
-    // Where finished pages and the end of the document go (an export's writer); none by default.
+    // Where finished pages go (an export's writer); none by default.
     void setPageSink(PageSink* sink);
 
     // Document
@@ -230,8 +230,7 @@ public:
     int ZoomMode() const;
     void setZoomMode(int mode);
 
-    // Export settings as the run set them. The writing itself is the page sink's: EndDoc hands it the
-    // finished document, and a failed write raises an error naming ExportFile.
+    // Export settings as the run set them; the writing itself is the page sink's.
     QString ExportFile() const;
     void setExportFile(const QString& file);
     int ExportFormat() const;

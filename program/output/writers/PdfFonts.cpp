@@ -157,7 +157,6 @@ struct PdfFonts::DocumentFont
 PdfFonts::PdfFonts(const Document& document) : m_document(document)
 {
     initFontconfig();
-    m_fonts.resize(document.fonts().size());
 }
 
 PdfFonts::~PdfFonts() = default;
@@ -178,6 +177,9 @@ uint16_t PdfFonts::faceFor(const QByteArray& file, int index)
 
 PdfFonts::DocumentFont& PdfFonts::documentFont(uint16_t font)
 {
+    // A document being written page by page gains fonts as it goes.
+    if (font >= m_fonts.size())
+        m_fonts.resize(m_document.fonts().size());
     std::unique_ptr<DocumentFont>& slot = m_fonts[font];
     if (slot)
         return *slot;

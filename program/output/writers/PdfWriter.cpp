@@ -579,28 +579,34 @@ QByteArray dateString()
 
 } // namespace
 
-bool writePdf(const Document& document, QIODevice& device, const PdfDocumentInfo& info, QString* error)
+struct PdfStream::State
 {
-    if (!device.isOpen() && !device.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = device.errorString();
-        return false;
-    }
-    PdfObjects objects(device);
-    PdfFonts fonts(document);
-    PdfXObjects xobjects(document);
-    std::vector<FontFacts> facts(document.fonts().size());
-    objects.begin();
-    const int pagesObject = objects.reserve();
-    const int resourcesObject = objects.reserve();
+    State(const Document& document, QIODevice& device, const PdfDocumentInfo& info)
+        : document(document), info(info), objects(device), fonts(document), xobjects(document)
+    {}
 
     struct PageRef
     {
         int object;
         double height; // points
     };
-    std::vector<PageRef> pageRefs;
-    auto writePage = [&](const Page& page) {
+
+    const Document& document;
+    PdfDocumentInfo info;
+    PdfObjects objects;
+    PdfFonts fonts;
+    PdfXObjects xobjects;
+    std::vector<FontFacts> facts;
+    std::vector<PageRef> pages;
+    int pagesObject = 0;
+    int resourcesObject = 0;
+    bool started = false;
+    QString error;
+
+    void writePage(const Page& page)
+    {
+        if (facts.size() < document.fonts().size())
+            facts.resize(document.fonts().size());
         const double scale = page.scalePercent > 0 ? page.scalePercent / 100.0 : 1.0;
         const double width = page.width * scale / 20.0;
         const double height = page.height * scale / 20.0;
@@ -613,47 +619,18 @@ bool writePdf(const Document& document, QIODevice& device, const PdfDocumentInfo
                                             pdfNumber(height, 2) + "] /Resources " +
                                             QByteArray::number(resourcesObject) + " 0 R /Contents " +
                                             QByteArray::number(contentObject) + " 0 R >>");
-        pageRefs.push_back({pageObject, height});
-    };
-    for (const Page& page : document.pages()) {
-        if (objects.failed())
-            break; // a full disk or an interruption: the rest would go nowhere
-        writePage(page);
-    }
-    if (document.pages().empty()) {
-        Page letter;
-        letter.width = 12240;
-        letter.height = 15840;
-        writePage(letter); // a file needs a page; an empty document shows as one blank Letter page
+        pages.push_back({pageObject, height});
     }
 
-    QByteArray kids;
-    for (const PageRef& page : pageRefs)
-        kids += QByteArray::number(page.object) + " 0 R ";
-    objects.writeObject(pagesObject, "<< /Type /Pages /Kids [" + kids + "] /Count " +
-                                         QByteArray::number(qsizetype(pageRefs.size())) + " >>");
-
-    fonts.reserveObjects(objects);
-    QByteArray fontEntries;
-    for (size_t face = 0; face < fonts.faceCount(); ++face)
-        fontEntries += pdfName(fonts.resourceName(uint16_t(face))) + " " +
-                       QByteArray::number(fonts.objectNumber(uint16_t(face))) + " 0 R ";
-    objects.writeObject(resourcesObject, "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font << " + fontEntries +
-                                             ">> /XObject << " + xobjects.resources() + ">> >>");
-    QString fontError;
-    if (!fonts.writeFonts(objects, &fontError)) {
-        if (error)
-            *error = fontError;
-        return false;
-    }
-
-    // The outline: entries that name a page of the document, in the order given.
-    std::vector<const OutlineEntry*> entries;
-    for (const OutlineEntry& entry : document.outline())
-        if (entry.page >= 0 && size_t(entry.page) < pageRefs.size() && !document.pages().empty())
-            entries.push_back(&entry);
-    int outlineObject = 0;
-    if (!entries.empty()) {
+    void writeOutline(int& outlineObject)
+    {
+        // Entries that name a written page, in the order given.
+        std::vector<const OutlineEntry*> entries;
+        for (const OutlineEntry& entry : document.outline())
+            if (entry.page >= 0 && size_t(entry.page) < pages.size() && !document.pages().empty())
+                entries.push_back(&entry);
+        if (entries.empty())
+            return;
         outlineObject = objects.reserve();
         std::vector<int> items;
         for (size_t i = 0; i < entries.size(); ++i)
@@ -663,7 +640,7 @@ bool writePdf(const Document& document, QIODevice& device, const PdfDocumentInfo
                                                " 0 R /Count " + QByteArray::number(qsizetype(items.size())) +
                                                " >>");
         for (size_t i = 0; i < entries.size(); ++i) {
-            const PageRef& page = pageRefs[size_t(entries[i]->page)];
+            const PageRef& page = pages[size_t(entries[i]->page)];
             QByteArray item = "<< /Title " + pdfTextString(entries[i]->title) + " /Parent " +
                               QByteArray::number(outlineObject) + " 0 R";
             if (i > 0)
@@ -675,22 +652,90 @@ bool writePdf(const Document& document, QIODevice& device, const PdfDocumentInfo
             objects.writeObject(items[i], item);
         }
     }
+};
 
-    const int infoObject = objects.reserve();
-    objects.writeObject(infoObject, "<< /Title " + pdfTextString(info.title) + " /Creator " +
-                                        pdfTextString(info.creator) + " /Producer (Folionix) /CreationDate " +
-                                        dateString() + " >>");
-    const int catalog = objects.reserve();
-    QByteArray root = "<< /Type /Catalog /Pages " + QByteArray::number(pagesObject) + " 0 R";
+PdfStream::PdfStream(const Document& document, QIODevice& device, const PdfDocumentInfo& info)
+    : m_state(std::make_unique<State>(document, device, info))
+{
+    if (!device.isOpen() && !device.open(QIODevice::WriteOnly)) {
+        m_state->error = device.errorString();
+        return;
+    }
+    m_state->objects.begin();
+    m_state->pagesObject = m_state->objects.reserve();
+    m_state->resourcesObject = m_state->objects.reserve();
+    m_state->started = true;
+}
+
+PdfStream::~PdfStream() = default;
+
+bool PdfStream::addPage(int index)
+{
+    State& s = *m_state;
+    if (!s.started || s.objects.failed())
+        return false; // a full disk or an interruption: the rest would go nowhere
+    s.writePage(s.document.pages()[size_t(index)]);
+    return !s.objects.failed();
+}
+
+bool PdfStream::finish(QString* error)
+{
+    State& s = *m_state;
+    const auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!s.started)
+        return fail(s.error);
+    if (s.pages.empty()) {
+        Page letter;
+        letter.width = 12240;
+        letter.height = 15840;
+        s.writePage(letter); // a file needs a page; an empty document shows as one blank Letter page
+    }
+    QByteArray kids;
+    for (const State::PageRef& page : s.pages)
+        kids += QByteArray::number(page.object) + " 0 R ";
+    s.objects.writeObject(s.pagesObject, "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                                             QByteArray::number(qsizetype(s.pages.size())) + " >>");
+
+    s.fonts.reserveObjects(s.objects);
+    QByteArray fontEntries;
+    for (size_t face = 0; face < s.fonts.faceCount(); ++face)
+        fontEntries += pdfName(s.fonts.resourceName(uint16_t(face))) + " " +
+                       QByteArray::number(s.fonts.objectNumber(uint16_t(face))) + " 0 R ";
+    s.objects.writeObject(s.resourcesObject, "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font << " +
+                                                 fontEntries + ">> /XObject << " + s.xobjects.resources() +
+                                                 ">> >>");
+    QString fontError;
+    if (!s.fonts.writeFonts(s.objects, &fontError))
+        return fail(fontError);
+
+    int outlineObject = 0;
+    s.writeOutline(outlineObject);
+    const int infoObject = s.objects.reserve();
+    s.objects.writeObject(infoObject, "<< /Title " + pdfTextString(s.info.title) + " /Creator " +
+                                          pdfTextString(s.info.creator) +
+                                          " /Producer (Folionix) /CreationDate " + dateString() + " >>");
+    const int catalog = s.objects.reserve();
+    QByteArray root = "<< /Type /Catalog /Pages " + QByteArray::number(s.pagesObject) + " 0 R";
     if (outlineObject)
         root += " /Outlines " + QByteArray::number(outlineObject) + " 0 R /PageMode /UseOutlines";
     root += " >>";
-    objects.writeObject(catalog, root);
-    if (objects.finish(catalog, infoObject))
+    s.objects.writeObject(catalog, root);
+    if (s.objects.finish(catalog, infoObject))
         return true;
-    if (error)
-        *error = objects.errorString();
-    return false;
+    return fail(s.objects.errorString());
+}
+
+bool writePdf(const Document& document, QIODevice& device, const PdfDocumentInfo& info, QString* error)
+{
+    PdfStream pdf(document, device, info);
+    for (size_t i = 0; i < document.pages().size(); ++i)
+        if (!pdf.addPage(int(i)))
+            break;
+    return pdf.finish(error);
 }
 
 } // namespace folionix

@@ -25,6 +25,26 @@ struct PdfDocumentInfo
 // and creator in the document information. False with the reason in error when a write fails.
 bool writePdf(const Document& document, QIODevice& device, const PdfDocumentInfo& info, QString* error);
 
+// The same, page by page as the pages are finished: addPage writes a page of the document now, finish
+// the fonts, the outline and the rest once the last page is in. The document may grow in between;
+// pages already added may be released.
+class PdfStream
+{
+public:
+    PdfStream(const Document& document, QIODevice& device, const PdfDocumentInfo& info);
+    ~PdfStream();
+    PdfStream(const PdfStream&) = delete;
+    PdfStream& operator=(const PdfStream&) = delete;
+
+    // False once a write has failed (finish then says why).
+    bool addPage(int index);
+    bool finish(QString* error);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 // The inspection dump: pages with their size and every recorded item (see ARCHITECTURE.md).
 bool writeJson(const Document& document, QIODevice& device);
 
@@ -72,7 +92,9 @@ struct ExportRequest
 };
 bool writeExport(const Document& document, const ExportRequest& request, QString* error);
 
-// The writer of an export run, for the surface to hand its pages and the end of its document to.
-std::unique_ptr<PageSink> openExport(const ExportRequest& request);
+// The writer of an export run, for the surface to hand its finished pages to and for the run to end.
+// PDF is written page by page on a thread of its own; with releasePages each page is let go once the
+// writer has it (nothing else will look at it). The other formats are written when the document ends.
+std::unique_ptr<PageSink> openExport(const ExportRequest& request, bool releasePages);
 
 } // namespace folionix

@@ -85,6 +85,28 @@ if command -v iconv >/dev/null && command -v pdftotext >/dev/null; then
   check "GBK characters reach the PDF" grep -q "欢迎光临" gbk.txt
 fi
 
+# A long listing, written page by page while it is laid out: the PDF's text is the plain-text
+# export's, line for line.
+if command -v pdftotext >/dev/null; then
+  {
+    printf '<%%\r\n'
+    for i in $(seq 1 400); do
+      printf 'If total%d > 0 Then Response.Write "row %d: %s" End If\r\n' "$i" "$i" "$(printf 'x%.0s' $(seq 1 $((i % 90))))"
+    done
+    printf '%%>\r\n<p>caf\xc3\xa9 \xe4\xb8\xad\xe6\x96\x87</p>\r\n'
+  } > long.asp
+  "$exe" -o long.pdf long.asp 2>/dev/null
+  "$exe" -f text -o long.txt long.asp 2>/dev/null
+  pdftotext -layout long.pdf long.pdf.txt
+  # Blanks collapsed, clock times masked (the two runs print at different seconds), empty lines dropped.
+  normalised() { tr '\f' '\n' < "$1" | sed -e 's/[[:space:]]\+/ /g' -e 's/^ //' -e 's/ $//' \
+                   -e 's/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/T/g' | grep -v '^$'; }
+  normalised long.txt > long.expected
+  normalised long.pdf.txt > long.actual
+  check "long listing has several pages" test "$(grep -c $'\f' long.txt)" -ge 3
+  check "streamed PDF text equals the text export" cmp -s long.expected long.actual
+fi
+
 # An output folder that cannot be written: exit 1 and no file.
 mkdir -p locked && chmod 500 locked
 if [ "$(id -u)" != 0 ]; then

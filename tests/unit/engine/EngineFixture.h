@@ -39,12 +39,26 @@ public:
     }
     void setFileLabel(const QString& name) override { labels << name; }
     void messageBox(const QString& text) override { messages << text; }
-    bool convertToPdf(PrintSurface&, const QString& fileName, QString* error) override
+    // PDF exports are recorded instead of written; the other formats are written as usual.
+    std::unique_ptr<PageSink> openExport(const ExportRequest& request) override
     {
-        converted << fileName;
-        if (!convertOk)
-            *error = QStringLiteral("disk full");
-        return convertOk;
+        if (request.format != 99)
+            return EngineHost::openExport(request);
+        struct RecordedPdf : PageSink
+        {
+            RecordedPdf(RecordingHost& host, QString fileName) : host(host), fileName(std::move(fileName)) {}
+            void pageFinished(Document&, int) override {}
+            bool documentEnded(const Document&, QString* error) override
+            {
+                host.converted << fileName;
+                if (!host.convertOk)
+                    *error = QStringLiteral("disk full");
+                return host.convertOk;
+            }
+            RecordingHost& host;
+            QString fileName;
+        };
+        return std::make_unique<RecordedPdf>(*this, request.fileName);
     }
     void viewExportedFile(const QString& file) override { viewed << file; }
 

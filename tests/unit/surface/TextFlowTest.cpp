@@ -203,6 +203,67 @@ TEST_F(TextFlowTest, ALineThatNoLongerFitsMovesOnWhole)
     }
 }
 
+// Takes each page as it ends, with its text, and lets the surface's copy go (as a batch export does).
+class ReleasingSink : public folionix::PageSink
+{
+public:
+    void pageFinished(folionix::Document& document, int index) override
+    {
+        const uint32_t base = document.textBase();
+        folionix::Page page = document.takePage(index);
+        mirror.adoptText(document.takeText(), base);
+        QStringList texts;
+        for (const TextRun& run : page.runs)
+            texts << mirror.textOf(run).toString();
+        pages.push_back(texts);
+    }
+    bool documentEnded(const folionix::Document&, QString*) override { return true; }
+
+    folionix::Document mirror;
+    std::vector<QStringList> pages;
+};
+
+TEST_F(TextFlowTest, PagesHandedOverAsTheyEndKeepEveryCharacter)
+{
+    // The same listing twice: kept whole, and handed over page by page with a line moving on to the
+    // next page (its text was written before the page it leaves was finished).
+    const auto write = [this](PrintSurface& target) {
+        surfacetest::useListingFont(target);
+        target.setHeaderText(QStringLiteral("Header|of|page %d"));
+        target.StartDoc();
+        for (int i = 0; i < linesPerColumn - 1; ++i)
+            target.AddParagraph(QStringLiteral("line %1 caf\u00e9").arg(i));
+        target.AddText(QStringLiteral(" 00042  "));
+        target.setFontSize(24);
+        target.AddText(QStringLiteral("Sub"));
+        target.setFontSize(8);
+        target.AddParagraph(QStringLiteral(" moved along"));
+        target.AddParagraph(QStringLiteral("last line"));
+        target.EndDoc();
+    };
+    PrintSurface kept;
+    write(kept);
+    PrintSurface streamed;
+    ReleasingSink sink;
+    streamed.setPageSink(&sink);
+    write(streamed);
+
+    const folionix::Document& whole = kept.document();
+    ASSERT_EQ(whole.pages().size(), 2u);
+    ASSERT_FALSE(whole.pages()[1].runs.empty());
+    EXPECT_EQ(whole.textOf(whole.pages()[1].runs.front()), QStringLiteral(" 00042  ")); // the line moved
+    ASSERT_EQ(sink.pages.size(), whole.pages().size());
+    for (size_t p = 0; p < whole.pages().size(); ++p) {
+        QStringList texts;
+        for (const TextRun& run : whole.pages()[p].runs)
+            texts << whole.textOf(run).toString();
+        EXPECT_EQ(sink.pages[p], texts) << "page " << p + 1;
+        EXPECT_TRUE(streamed.document().pages()[p].runs.empty()) << "page " << p + 1 << " was let go";
+    }
+    EXPECT_TRUE(streamed.document().text().isEmpty());
+    EXPECT_EQ(streamed.PageCount(), kept.PageCount());
+}
+
 TEST_F(TextFlowTest, ExplicitNewColumnAndNewPageRaiseTheirEvents)
 {
     surface.setColumns(2);
