@@ -10,6 +10,7 @@
 #include <PrintSurface.h>
 #include <Writers.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -30,8 +31,10 @@ public:
     PrintSurface& previewSurface() override { return surface; }
     void prepareNewPage() override { furniture.PrepareNewPage(); }
     void messageBox(const QString&) override {}
+    bool keepsPages() const override { return keep; }
     PrintSurface surface;
     PageFurniture furniture;
+    bool keep = true; // false: a batch export, pages let go once written
 };
 
 QTemporaryDir& workDir()
@@ -160,6 +163,8 @@ void BM_HtmlToDocument(benchmark::State& state)
     measureEngine(state, file, QFileInfo(file).size());
 }
 
+// A PDF export as the batch exporter runs it: pages written on the writer's thread while the engine
+// lays out the next, each let go once written.
 void BM_PdfEndToEnd(benchmark::State& state)
 {
     const qint64 bytes = state.range(0);
@@ -168,16 +173,25 @@ void BM_PdfEndToEnd(benchmark::State& state)
     warmUp();
     resetPeakMemory();
     const double baseline = peakMemory();
+    Options().ViewExportedFile = false;
+    QElapsedTimer timer;
+    double pages = 0;
+    timer.start();
     for (auto _ : state) {
         BenchHost host;
+        host.keep = false;
+        Options().ExportFormat = 99;
+        g_sExportFile = pdf;
+        QFile::remove(pdf);
         runEngine(host, file);
-        QString error;
-        ExportRequest request;
-        request.fileName = pdf;
-        request.format = 99;
-        if (!writeExport(host.surface.document(), request, &error))
-            state.SkipWithError(error.toUtf8().constData());
+        if (QFileInfo(pdf).size() == 0)
+            state.SkipWithError("no PDF written");
+        pages = host.surface.PageCount();
     }
+    const double ms = timer.nsecsElapsed() / 1e6 / double(state.iterations());
+    state.counters["pages"] = pages;
+    state.counters["ms_per_page"] = pages > 0 ? ms / pages : 0;
+    state.counters["file_MB"] = QFileInfo(pdf).size() / (1024.0 * 1024.0);
     state.SetBytesProcessed(state.iterations() * bytes);
     reportMemory(state, baseline, bytes);
 }
@@ -205,7 +219,7 @@ void BM_ExportEndToEnd(benchmark::State& state, int format, const char* extensio
 
 BENCHMARK(BM_EngineToDocument)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HtmlToDocument)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PdfEndToEnd)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PdfEndToEnd)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ExportEndToEnd, rtf, 4, ".rtf")
     ->Arg(1 << 20)
     ->Arg(10 << 20)

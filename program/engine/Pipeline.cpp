@@ -46,15 +46,15 @@ QString extensionOf(const QString& path)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-// Every CR LF and lone LF becomes CR, every TAB one space: one pass, one allocation. The other line
+// Every CR LF and lone LF becomes CR, every TAB one space: one pass, in place. The other line
 // separators (NEL, U+2028, U+2029) end lines too, and form feeds and vertical tabs are blanks, so no
 // layout control is ever drawn as text.
-QString normaliseLineEnds(const QString& text)
+QString normaliseLineEnds(QString text)
 {
-    QString out;
-    out.resize(text.size());
+    // The result is never longer than the text, and a large file is not held twice.
+    QString& out = text;
     QChar* o = out.data();
-    const QChar* p = text.constData();
+    const QChar* p = o;
     const QChar* end = p + text.size();
     while (p < end) {
         const char16_t c = p->unicode();
@@ -395,8 +395,8 @@ void clsCodeProcessor::ProcessFile(const QString& fileName)
         trace.Stage("ExportHeader");
         ExportHeader(Surface(), fileName);
 
-        SourceBuffer buffer(normaliseLineEnds(source.text));
-        source.text.clear();
+        SourceBuffer buffer(normaliseLineEnds(std::move(source.text)));
+        source.text = QString();
         if (!g_bSamplePreview && host) {
             m_file.prepare(buffer.totalLength());
             host->progressChanged(ProgressBarId::File, m_file);
