@@ -185,6 +185,7 @@ private:
         // underline runs from there.
         const float originX = m_page.runs[first].x;
         const float baseline = float(m_page.runs[first].y + font.ascent);
+        float width = 0; // where the last glyph ends, from originX
         for (size_t i = first; i < end; ++i) {
             const TextRun& run = m_page.runs[i];
             float x = run.x - originX;
@@ -196,6 +197,7 @@ private:
                 m_positions.append(QPointF(x, 0));
                 x += font.advances[code];
             }
+            width = std::max(width, x);
         }
         if (m_glyphs.isEmpty())
             return true;
@@ -203,8 +205,15 @@ private:
         glyphRun.setRawFont(font.raw);
         glyphRun.setGlyphIndexes(m_glyphs);
         glyphRun.setPositions(m_positions);
-        glyphRun.setUnderline(font.underline);
         m_painter.drawGlyphRun(QPointF(originX, baseline), glyphRun);
+        if (font.underline) {
+            // Drawn here: a glyph run's own underline does not follow the run's position everywhere
+            // (into an image it lands at the image's corner).
+            const double thickness = std::max(1.0, font.raw.lineThickness());
+            m_painter.fillRect(
+                QRectF(originX, baseline + font.raw.underlinePosition() - thickness / 2, width, thickness),
+                m_painter.pen().color());
+        }
         return true;
     }
 

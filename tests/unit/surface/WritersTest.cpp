@@ -541,13 +541,29 @@ TEST(PaintPage, UnderlineRunsUnderItsTextOnly)
         ASSERT_TRUE(surfacetest::writePdfFile(surface.document(), pdf, &error)) << error.toStdString();
         runTool(pdftoppm, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
                            QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
-        const QImage image(dir.filePath(QStringLiteral("page.png")));
-        ASSERT_FALSE(image.isNull());
-        // At 96 dpi a pixel is 15 twips; the underline is the longest dark stretch under the line top.
-        const auto [left, last] = longestDarkStretch(image, int(top / 15), int(top / 15) + 60);
-        EXPECT_NEAR(left, 2880 / 15, 3) << word.toStdString();
-        EXPECT_NEAR(last, right / 15, 4) << word.toStdString();
-        EXPECT_GT(last - left, (right - 2880) / 15 * 0.8) << word.toStdString();
+        // The same page painted for the screen, at the same resolution.
+        QImage painted(int(8.5 * 96), 11 * 96, QImage::Format_RGB32);
+        painted.setDotsPerMeterX(3780);
+        painted.setDotsPerMeterY(3780);
+        painted.fill(Qt::white);
+        {
+            QPainter painter(&painted);
+            folionix::paintPage(painter, surface.document(), 0);
+        }
+        const struct
+        {
+            const char* renderer;
+            QImage image;
+        } renderings[] = {{"pdf", QImage(dir.filePath(QStringLiteral("page.png")))}, {"painted", painted}};
+        for (const auto& r : renderings) {
+            SCOPED_TRACE(r.renderer);
+            ASSERT_FALSE(r.image.isNull());
+            // At 96 dpi a pixel is 15 twips; the underline is the longest dark stretch under the line top.
+            const auto [left, last] = longestDarkStretch(r.image, int(top / 15), int(top / 15) + 60);
+            EXPECT_NEAR(left, 2880 / 15, 3) << word.toStdString();
+            EXPECT_NEAR(last, right / 15, 4) << word.toStdString();
+            EXPECT_GT(last - left, (right - 2880) / 15 * 0.8) << word.toStdString();
+        }
     }
 }
 
