@@ -71,6 +71,7 @@ struct PdfFonts::Face
     bool cff = false;
     bool fixedPitch = false;
     double italicAngle = 0;
+    bool slanted = false; // an italic or oblique face
     double underlinePosition = -100;
     double underlineThickness = 50;
     std::vector<double> advances;  // by glyph, thousandths of an em
@@ -118,6 +119,14 @@ struct PdfFonts::Face
             fixedPitch = readU32(data, length, 12) != 0;
         }
         hb_blob_destroy(post);
+        hb_blob_t* os2 = hb_face_reference_table(face, HB_TAG('O', 'S', '/', '2'));
+        data = hb_blob_get_data(os2, &length);
+        if (length >= 64) {
+            const unsigned selection = readU16(data, length, 62);
+            slanted = (selection & 0x1) != 0 || (selection & 0x200) != 0; // italic, oblique
+        }
+        hb_blob_destroy(os2);
+        slanted = slanted || italicAngle != 0;
         return true;
     }
 
@@ -214,6 +223,13 @@ PdfFonts::DocumentFont& PdfFonts::documentFont(uint16_t font)
         }
     }
     return *slot;
+}
+
+bool PdfFonts::slantedOver(uint16_t font, uint16_t face) const
+{
+    // As the screen does it: italic text in a family without an italic face is its upright face
+    // slanted. (Bold is not made up: the screen draws such text in the regular weight at print sizes.)
+    return m_document.fonts()[font].italic && !m_faces[face]->slanted;
 }
 
 PdfGlyph PdfFonts::lookup(DocumentFont& font, char32_t code)

@@ -36,6 +36,10 @@ public:
     // character), appended to out. Control characters show as their control pictures, as painted.
     void map(uint16_t font, QStringView text, std::vector<PdfGlyph>& out);
 
+    // Whether text of document font `font` is drawn slanted over face: italic asked for, and the face
+    // is upright.
+    bool slantedOver(uint16_t font, uint16_t face) const;
+
     // Advance of a glyph in thousandths of the font size (as the PDF widths give it).
     double advance(uint16_t face, uint16_t glyph) const;
     // Underline offset below the baseline and thickness of a face, in thousandths of the font size.

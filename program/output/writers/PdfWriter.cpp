@@ -291,6 +291,7 @@ private:
         m_inText = true;
         m_lineX = 0;
         m_lineY = 0;
+        m_skew = 0;
         m_penX = -1e9;
     }
 
@@ -318,6 +319,15 @@ private:
             return;
         m_out += colorOperator(color, false);
         m_fill = color;
+    }
+
+    void setLineWidth(double width)
+    {
+        if (width == m_lineWidth)
+            return;
+        number(width, 3);
+        m_out += "w\n";
+        m_lineWidth = width;
     }
 
     void setStroke(WinColor color)
@@ -351,12 +361,28 @@ private:
                 m_face = face;
                 m_size = facts.size;
             }
+            // Italic text in a face without a slant is slanted by the text matrix, as the screen
+            // draws it.
+            const double skew = m_fonts.slantedOver(font, face) ? ObliqueSkew : 0;
             // Positions in hundredths of a point, so relative moves add up exactly. Text that goes on
             // where the previous glyphs ended (the next token of a line) needs no move: the widths
             // put it within a twip of where the layout has it.
             const long long tx = std::llround(px(x + advance) * 100);
             const long long ty = std::llround(py(baseline) * 100);
-            if (ty != m_lineY || std::abs(px(x + advance) - m_penX) > 0.05) {
+            const bool moved = ty != m_lineY || std::abs(px(x + advance) - m_penX) > 0.05;
+            if (skew != m_skew || (moved && skew != 0)) {
+                // A slanted matrix would slant relative moves too: slanted text is placed absolutely.
+                m_out += "1 0 ";
+                number(skew, 4);
+                m_out += "1 ";
+                number(tx / 100.0);
+                number(ty / 100.0);
+                m_out += "Tm ";
+                m_skew = skew;
+                m_lineX = tx;
+                m_lineY = ty;
+                m_penX = tx / 100.0;
+            } else if (moved) {
                 number((tx - m_lineX) / 100.0);
                 number((ty - m_lineY) / 100.0);
                 m_out += "Td ";
@@ -483,12 +509,7 @@ private:
     {
         if (shape.kind != Shape::Kind::RoundedBox) { // a box's form sets its own pen and brush
             setStroke(shape.penColor);
-            const double width = std::max(0, shape.penWidth) / 20.0;
-            if (width != m_lineWidth) {
-                number(width, 3);
-                m_out += "w\n";
-                m_lineWidth = width;
-            }
+            setLineWidth(std::max(0, shape.penWidth) / 20.0);
             if (shape.filled)
                 setFill(shape.brushColor);
         }
@@ -569,6 +590,9 @@ private:
     std::optional<WinColor> m_fill = WinColor(0);
     std::optional<WinColor> m_stroke = WinColor(0);
     double m_lineWidth = 1;
+    double m_skew = 0; // of the text matrix: slant drawn over an upright face
+    // The slant the screen's font engine gives an upright face.
+    static constexpr double ObliqueSkew = 0.2126;
 };
 
 QByteArray dateString()

@@ -6,6 +6,7 @@
 #include "WritersTestSupport.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -25,14 +26,15 @@ namespace {
 // whole pixels is as large as the marks being compared; at 144 it is a fraction of them.
 constexpr int Dpi = 144;
 
-// Every kind of item a page holds, built straight into the model. Underlines are left out: painted into
-// an image, a glyph run's underline lands at the image's top-left corner (the PDF draws it under the
-// text), so the two cannot be compared yet.
+// Every kind of item a page holds, built straight into the model: runs in several fonts (one
+// underlined, one italic in a family without an italic face, drawn slanted over its upright face),
+// lines, boxes, a picture, a text box.
 struct Scene
 {
     bool withRectangle = true;
     bool withLastRun = true;
     folionix::WinColor rectangleBrush = 0x80C0FF;
+    bool italicInRegularFamily = true; // false: the run in the family without italic is upright
 };
 
 Document buildScene(const Scene& scene)
@@ -42,6 +44,10 @@ Document buildScene(const Scene& scene)
     const FontKey sans{QStringLiteral("Arial"), 12, true};
     const uint16_t monoFont = document.internFont(mono);
     const uint16_t sansFont = document.internFont(sans);
+    const uint16_t underlinedFont =
+        document.internFont({QStringLiteral("Courier New"), 10, false, false, true});
+    const uint16_t onlyRegularFont =
+        document.internFont({QStringLiteral("WenQuanYi Micro Hei"), 14, false, scene.italicInRegularFamily});
     Page& page = document.addPage(12240, 15840, 100);
 
     auto addRun = [&](const QString& text, double x, double y, uint16_t font, folionix::WinColor color) {
@@ -65,6 +71,8 @@ Document buildScene(const Scene& scene)
         addRun(QStringLiteral(" world"), x, 1440, monoFont, 0x008000);
     addRun(QString::fromUtf8("Café über Straße 中文"), 1440, 1800, monoFont, 0);
     addRun(QStringLiteral("Heading in bold sans"), 1440, 2300, sansFont, 0x404040);
+    addRun(QStringLiteral("underlined link"), 6500, 2300, underlinedFont, 0x800000);
+    addRun(QString::fromUtf8("Slanted 斜体"), 1440, 2550, onlyRegularFont, 0x000000);
 
     document.addShape(page, Shape::Kind::Line, 1440, 2900, 9000, 2900, 30, 0x0000FF);
     if (scene.withRectangle) {
@@ -282,9 +290,16 @@ TEST(PdfRaster, APageRendersAsItPaints)
     const Difference otherColour =
         compare(rendered, painted(buildScene({.rectangleBrush = 0x40FF40}), rendered.size()));
     EXPECT_GT(otherColour.worstBlock, BlockLimit);
+    const bool regularOnly = QFontDatabase::styles(QStringLiteral("WenQuanYi Micro Hei")).size() == 1;
+    const Difference upright =
+        compare(rendered, painted(buildScene({.italicInRegularFamily = false}), rendered.size()));
+    if (regularOnly) {
+        EXPECT_GT(upright.worstBlock, BlockLimit) << "the slant drawn over an upright face";
+    }
     std::printf("page: mean %.3f, worst block %.1f; without the rectangle %.1f, without a run %.1f, "
-                "other colour %.1f\n",
-                same.mean, same.worstBlock, noRectangle.worstBlock, noRun.worstBlock, otherColour.worstBlock);
+                "other colour %.1f, upright %.1f\n",
+                same.mean, same.worstBlock, noRectangle.worstBlock, noRun.worstBlock, otherColour.worstBlock,
+                upright.worstBlock);
     if (HasFailure()) {
         rendered.save(QStringLiteral("/tmp/folionix-pdf-rendered.png"));
         painted(document, rendered.size()).save(QStringLiteral("/tmp/folionix-pdf-painted.png"));
