@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,6 +34,14 @@ QString chineseText()
     if (gbk.isValid())
         return gbk.decode(QByteArray("\xD6\xD0\xCE\xC4\xD7\xA2\xCA\xCD"));
     return QString::fromUtf8("中文注释");
+}
+
+// An installed family whose faces have compact (CFF) outlines instead of TrueType ones.
+const QString CompactFontFamily = QStringLiteral("Cantarell");
+
+bool hasCompactFontFace()
+{
+    return QFontDatabase::hasFamily(CompactFontFamily);
 }
 
 // Two listed files, one page each, with everything a listing page has in text: ASCII with runs of
@@ -66,6 +75,13 @@ void buildListing(PrintSurface& surface)
     surface.NewPage();
     surface.AddBookmark(QString::fromUtf8("zweite-ü.asp"));
     surface.AddParagraph(QStringLiteral("Second file, second page."));
+    if (hasCompactFontFace()) {
+        // A face with compact (CFF) outlines takes the other embedding path. (On a page of its own:
+        // a proportional face changes the character grid the text tool lays the page on.)
+        surface.setFontName(CompactFontFamily);
+        surface.AddParagraph(QString::fromUtf8("Compact outlines: Café über Straße"));
+        surface.setFontName(QStringLiteral("Courier New"));
+    }
     surface.EndDoc();
 }
 
@@ -168,6 +184,12 @@ TEST_F(PdfDocumentTest, ListingPassesTheCheckerWithEmbeddedSubsetFontsAndUnicode
             << row.toStdString();
     }
     EXPECT_TRUE(fonts.out.contains("LiberationMono")) << fonts.out.toStdString();
+    if (hasCompactFontFace())
+        EXPECT_TRUE(fonts.out.contains("Cantarell-Regular") && fonts.out.contains("CID Type 0C"))
+            << fonts.out.toStdString();
+    else
+        std::printf("No face with compact outlines installed (%s): that embedding path is not checked\n",
+                    qPrintable(CompactFontFamily));
 }
 
 TEST_F(PdfDocumentTest, TextCopiesBackAsTheTextExportHasIt)
