@@ -477,6 +477,18 @@ TEST_F(PdfTest, ChineseFromAGbkFileReachesThePdfText)
     }
 }
 
+// The first page painted onto a white Letter page at 96 dpi.
+QImage paintedLetterPage(const folionix::Document& document)
+{
+    QImage image(int(8.5 * 96), 11 * 96, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    folionix::paintPage(painter, document, 0);
+    return image;
+}
+
 TEST(PaintPage, PaintsAtTheDeviceResolution)
 {
     PrintSurface surface;
@@ -486,13 +498,7 @@ TEST(PaintPage, PaintsAtTheDeviceResolution)
     surface.setPenColor(0x0000FF);
     surface.DrawRoundedBox(1440, 1440, 2880, 2880, 0, 0); // one inch square, an inch in
     surface.EndDoc();
-    QImage image(int(8.5 * 96), 11 * 96, QImage::Format_RGB32);
-    image.setDotsPerMeterX(3780);
-    image.setDotsPerMeterY(3780);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    folionix::paintPage(painter, surface.document(), 0);
-    painter.end();
+    const QImage image = paintedLetterPage(surface.document());
     EXPECT_EQ(image.pixelColor(96 + 48, 96 + 48), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(96 + 110, 96 + 48), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(96 - 10, 96 + 48), QColor(Qt::white));
@@ -542,14 +548,7 @@ TEST(PaintPage, UnderlineRunsUnderItsTextOnly)
         runTool(pdftoppm, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
                            QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
         // The same page painted for the screen, at the same resolution.
-        QImage painted(int(8.5 * 96), 11 * 96, QImage::Format_RGB32);
-        painted.setDotsPerMeterX(3780);
-        painted.setDotsPerMeterY(3780);
-        painted.fill(Qt::white);
-        {
-            QPainter painter(&painted);
-            folionix::paintPage(painter, surface.document(), 0);
-        }
+        const QImage painted = paintedLetterPage(surface.document());
         const struct
         {
             const char* renderer;
