@@ -175,12 +175,31 @@ private:
         m_document.adoptText(std::move(job.text), job.textBase);
     }
 
-    // The writer's thread.
+    // The writer's thread. Nothing may escape it: a failure ends the export with its reason.
     void write()
     {
         bool ended = false;
         QString error;
-        const bool ok = writeFileAtomically(
+        bool ok = false;
+        try {
+            ok = writePages(ended, error);
+        } catch (const std::exception& failure) {
+            error = QString::fromLocal8Bit(failure.what());
+        } catch (...) {
+            error = QStringLiteral("The PDF writer failed");
+        }
+        m_ok = ok && ended;
+        m_error = error;
+        {
+            std::lock_guard lock(m_mutex);
+            m_writerDone = true;
+        }
+        m_changed.notify_all();
+    }
+
+    bool writePages(bool& ended, QString& error)
+    {
+        return writeFileAtomically(
             m_request.fileName,
             [&](QIODevice& device) {
                 PdfStream pdf(m_document, device, m_request.pdf);
@@ -201,13 +220,6 @@ private:
                 return false;
             },
             &error);
-        m_ok = ok && ended;
-        m_error = error;
-        {
-            std::lock_guard lock(m_mutex);
-            m_writerDone = true;
-        }
-        m_changed.notify_all();
     }
 
     ExportRequest m_request;
