@@ -229,20 +229,25 @@ int main(int argc, char** argv)
         options.ExportFormat = format->exportFormat;
         g_sExportFile = output;
     }
+    // The dump is written as the pages are finished, each let go once written: a long listing never
+    // has to fit in memory. (Plain text lays every page on one character grid taken from the whole
+    // listing, so it is written at the end.)
+    std::unique_ptr<PageSink> dump;
+    if (qstrcmp(format->name, "json") == 0) {
+        dump = openJsonExport(output, true);
+        host.previewSurface().setPageSink(dump.get());
+    }
     catchSignals();
     engine.ProcessFiles(items, true);
+    host.previewSurface().setPageSink(nullptr);
 
     bool written = exported && host.exportWritten;
     if (!exported && g_signal == 0) {
         QString error;
         const Document& document = host.previewSurface().document();
-        const bool json = qstrcmp(format->name, "json") == 0;
-        written = writeFileAtomically(
-            output,
-            [&](QIODevice& device) {
-                return json ? writeJson(document, device) : writeText(document, device);
-            },
-            &error);
+        written = dump ? dump->documentEnded(document, &error)
+                       : writeFileAtomically(
+                             output, [&](QIODevice& device) { return writeText(document, device); }, &error);
         if (!written && g_signal == 0)
             printError(QStringLiteral("cannot write %1: %2").arg(output, error));
         else if (options.ViewExportedFile) {

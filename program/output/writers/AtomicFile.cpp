@@ -128,15 +128,41 @@ QString failureReason(QIODevice& device)
     return saysWhy(reason) ? reason : QStringLiteral("The device took only part of the data");
 }
 
-bool writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error)
+struct AtomicFile::State
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString());
+    explicit State(const QString& path) : file(path) {}
+    QSaveFile file;
+    std::unique_ptr<CheckedDevice> device;
+};
+
+AtomicFile::AtomicFile() = default;
+
+AtomicFile::~AtomicFile()
+{
+    if (m_state && m_state->file.isOpen())
+        m_state->file.cancelWriting();
+}
+
+bool AtomicFile::open(const QString& path, QString* error)
+{
+    m_state = std::make_unique<State>(path);
+    if (!m_state->file.open(QIODevice::WriteOnly)) {
+        setError(error, m_state->file.errorString());
         return false;
     }
-    CheckedDevice device(file);
-    const bool wrote = write(device);
+    m_state->device = std::make_unique<CheckedDevice>(m_state->file);
+    return true;
+}
+
+QIODevice& AtomicFile::device()
+{
+    return *m_state->device;
+}
+
+bool AtomicFile::commit(bool wrote, QString* error)
+{
+    QSaveFile& file = m_state->file;
+    CheckedDevice& device = *m_state->device;
     if (!wrote || !finishFile(file, device)) {
         // The device's reason is the real one; a writer's own words only when the device has none.
         if (device.failed())
@@ -151,6 +177,15 @@ bool writeFileAtomically(const QString& path, const std::function<bool(QIODevice
         return false;
     }
     return true;
+}
+
+bool writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error)
+{
+    AtomicFile file;
+    if (!file.open(path, error))
+        return false;
+    const bool wrote = write(file.device());
+    return file.commit(wrote, error);
 }
 
 FileSet::~FileSet()

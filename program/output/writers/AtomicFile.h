@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QIODevice;
@@ -12,6 +13,28 @@ namespace folionix {
 // interrupted write never leaves a half file under the user's name.
 // Every write, the flush and the commit are checked; the reason of a failure is the system's words.
 bool writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error);
+
+// The same for a file written bit by bit over a while (an export written page by page): open, write
+// to device(), commit. Not committed, nothing appears under path and the temporary file goes.
+class AtomicFile
+{
+public:
+    AtomicFile();
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool open(const QString& path, QString* error);
+    // Valid after a successful open; every write checked (see CheckedDevice).
+    QIODevice& device();
+    // Flushes and puts the file in place. wrote: whether the writer itself succeeded; a writer's own
+    // reason (in error) is kept when the device has none.
+    bool commit(bool wrote, QString* error);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // Files that appear together or not at all: each is written in full under a temporary name beside its
 // target, and commit() renames them all into place. Files not committed are removed when the set goes.

@@ -177,26 +177,21 @@ private:
     bool m_needComma = false;
 };
 
+// The dump, page by page: begin, a page at a time, end.
 class DocumentJson
 {
 public:
-    DocumentJson(const Document& document, QIODevice& device) : m_document(document), m_json(device) {}
+    explicit DocumentJson(QIODevice& device) : m_json(device) {}
 
-    bool write()
+    void begin()
     {
         m_json.beginObject();
         m_json.beginArray("pages");
-        for (const Page& page : m_document.pages())
-            writePage(page);
-        m_json.endArray();
-        m_json.endObject();
-        m_json.raw("\n");
-        return m_json.finish();
     }
 
-private:
-    void writePage(const Page& page)
+    void writePage(const Document& document, const Page& page)
     {
+        m_document = &document;
         m_json.beginObject();
         m_json.number("width", page.width);
         m_json.number("height", page.height);
@@ -228,9 +223,18 @@ private:
         m_json.endObject();
     }
 
+    bool end()
+    {
+        m_json.endArray();
+        m_json.endObject();
+        m_json.raw("\n");
+        return m_json.finish();
+    }
+
+private:
     void writeFont(uint16_t index, WinColor color)
     {
-        const FontKey& font = m_document.fonts()[index];
+        const FontKey& font = m_document->fonts()[index];
         m_json.string("font", font.family);
         m_json.number("size", font.pointSize);
         m_json.boolean("bold", font.bold);
@@ -247,8 +251,8 @@ private:
         m_json.number("y", run.y);
         m_json.number("width", run.width);
         m_json.number("height", run.height);
-        m_json.string("text", m_document.textOf(run));
-        m_json.string("style", m_document.styleNames()[run.style]);
+        m_json.string("text", m_document->textOf(run));
+        m_json.string("style", m_document->styleNames()[run.style]);
         writeFont(run.font, run.color);
         m_json.string("role", roleName(run.role));
         m_json.endObject();
@@ -298,21 +302,72 @@ private:
         m_json.number("y", box.top);
         m_json.number("width", box.width);
         m_json.number("height", box.height);
-        m_json.string("text", m_document.textOf(box));
+        m_json.string("text", m_document->textOf(box));
         writeFont(box.font, box.color);
         m_json.boolean("wrap", box.wrap);
         m_json.endObject();
     }
 
-    const Document& m_document;
+    const Document* m_document = nullptr;
     JsonOut m_json;
+};
+
+// The dump written as the pages are finished, each let go once written when releasePages is set.
+class JsonExport : public PageSink
+{
+public:
+    JsonExport(const QString& fileName, bool releasePages) : m_release(releasePages)
+    {
+        if (!m_file.open(fileName, &m_error))
+            return;
+        m_json = std::make_unique<DocumentJson>(m_file.device());
+        m_json->begin();
+    }
+
+    void pageFinished(Document& document, int index) override
+    {
+        if (!m_json)
+            return;
+        m_json->writePage(document, document.pages()[size_t(index)]);
+        if (m_release) {
+            document.releasePage(index);
+            document.takeText();
+        }
+    }
+
+    bool documentEnded(const Document&, QString* error) override
+    {
+        if (!m_json) {
+            if (error)
+                *error = m_error;
+            return false;
+        }
+        const bool wrote = m_json->end();
+        m_json.reset();
+        return m_file.commit(wrote, error);
+    }
+
+private:
+    bool m_release;
+    AtomicFile m_file;
+    QString m_error;
+    std::unique_ptr<DocumentJson> m_json;
 };
 
 } // namespace
 
 bool writeJson(const Document& document, QIODevice& device)
 {
-    return DocumentJson(document, device).write();
+    DocumentJson json(device);
+    json.begin();
+    for (const Page& page : document.pages())
+        json.writePage(document, page);
+    return json.end();
+}
+
+std::unique_ptr<PageSink> openJsonExport(const QString& fileName, bool releasePages)
+{
+    return std::make_unique<JsonExport>(fileName, releasePages);
 }
 
 } // namespace folionix

@@ -48,6 +48,10 @@ private:
 // The inspection dump: pages with their size and every recorded item (see ARCHITECTURE.md).
 bool writeJson(const Document& document, QIODevice& device);
 
+// The same dump written as a run's pages are finished (the batch exporter), each page let go once
+// written when releasePages is set. documentEnded puts the file in place.
+std::unique_ptr<PageSink> openJsonExport(const QString& fileName, bool releasePages);
+
 // Plain text: each output line as laid out, a form feed between pages.
 bool writeText(const Document& document, QIODevice& device);
 

@@ -128,6 +128,50 @@ TEST(JsonDump, ItemsFollowTheDrawingOrder)
     EXPECT_EQ(kinds, QStringList({"line", "text", "roundedbox", "picture", "textbox", "text"}));
 }
 
+TEST(JsonDump, WrittenPageByPageItIsTheDumpOfTheWholeDocument)
+{
+    // Three pages with header and footer, a text box, a picture and a line that moves on to the
+    // next page; once dumped page by page (each page let go), once from the whole document.
+    const auto write = [](PrintSurface& surface) {
+        surfacetest::useListingFont(surface);
+        surface.setHeaderText(QStringLiteral("Header|of|page %d"));
+        surface.setFooterText(QStringLiteral("||footer"));
+        surface.StartDoc();
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        surface.DrawPicture(picture, 0, 0, 100, 100);
+        surface.DrawTextBox(QStringLiteral("box"), 0, 0, 500, 500, false);
+        const double lineHeight = surface.TextHeight(QStringLiteral("x"));
+        for (int line = 0; surface.PageCount() < 3; ++line) {
+            // The last line of a page with a tall run no longer fits and moves on as a whole.
+            const bool last = surface.TextAreaBottom() - surface.CurrentY() < 2 * lineHeight;
+            surface.AddText(QStringLiteral("%1  ").arg(line, 5, 10, QChar(u'0')));
+            surface.setFontSize(last ? 24 : 8);
+            surface.AddText(QString::fromUtf8("caf\u00e9 "));
+            surface.setFontSize(8);
+            surface.AddParagraph(QStringLiteral("tail"));
+        }
+        surface.EndDoc();
+    };
+    PrintSurface whole;
+    write(whole);
+    QBuffer expected;
+    expected.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(folionix::writeJson(whole.document(), expected));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dump.json"));
+    PrintSurface streamed;
+    const std::unique_ptr<folionix::PageSink> dump = folionix::openJsonExport(path, true);
+    streamed.setPageSink(dump.get());
+    write(streamed);
+    streamed.setPageSink(nullptr);
+    EXPECT_TRUE(streamed.document().text().isEmpty()); // nothing kept
+    QString error;
+    ASSERT_TRUE(dump->documentEnded(streamed.document(), &error)) << error.toStdString();
+    EXPECT_EQ(testsupport::readFile(path), expected.data());
+}
+
 TEST(TextDump, LinesHeaderFooterAndFormFeeds)
 {
     PrintSurface surface;
