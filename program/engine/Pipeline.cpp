@@ -29,6 +29,24 @@ bool isSeparator(QChar c)
     return c == u'/' || c == u'\\';
 }
 
+// The folder two folders share, by whole names: "/a/bc" and "/a/b/" share "/a".
+QString commonFolder(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    qsizetype end = 0; // one past the last separator both have at the same place
+    for (; i < n && a[i] == b[i]; ++i)
+        if (isSeparator(a[i]))
+            end = i + 1;
+    const auto endsName = [&](const QString& s) { return s.size() == i || isSeparator(s[i]); };
+    if (i == n && endsName(a) && endsName(b))
+        end = n;
+    QString folder = a.left(end);
+    while (folder.size() > 1 && isSeparator(folder.back()))
+        folder.chop(1);
+    return folder;
+}
+
 // The file name with extension, without its folder (either separator).
 QString fileNamePart(const QString& path)
 {
@@ -82,28 +100,6 @@ struct RegExpScope
     RegExpScope() { g_objRegExp = object.get(); }
     ~RegExpScope() { g_objRegExp = nullptr; }
 };
-
-} // namespace
-
-namespace {
-
-// The folder two folders share, by whole names: "/a/bc" and "/a/b/" share "/a".
-QString commonFolder(const QString& a, const QString& b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    qsizetype i = 0;
-    qsizetype end = 0; // one past the last separator both have at the same place
-    for (; i < n && a[i] == b[i]; ++i)
-        if (isSeparator(a[i]))
-            end = i + 1;
-    const auto endsName = [&](const QString& s) { return s.size() == i || isSeparator(s[i]); };
-    if (i == n && endsName(a) && endsName(b))
-        end = n;
-    QString folder = a.left(end);
-    while (folder.size() > 1 && isSeparator(folder.back()))
-        folder.chop(1);
-    return folder;
-}
 
 } // namespace
 
@@ -274,8 +270,9 @@ void clsCodeProcessor::finishRun(RunMode mode)
         if (host)
             host->progressChanged(ProgressBarId::Site, m_site);
     });
-    // Ending the document also writes an RTF or HTML export; when that fails the report says why and
-    // no half-written file is opened afterwards. PDF has its own message below.
+    // Ending the document ends an RTF, HTML or text export, which is then written in full; when that
+    // fails the report says why and no half-written file is opened afterwards. PDF, written page by
+    // page, is finished below with its own message.
     const bool pdf = Options().ExportFormat == 99;
     std::unique_ptr<PageSink> exportWriter = std::move(m_export);
     const bool ended = mendwick::Guard(trace, [&] {

@@ -183,6 +183,40 @@ TEST_F(EngineTest, CancelDuringTheSecondFileKeepsThePagesAndExports)
     EXPECT_TRUE(g_sExportFile.isEmpty());
 }
 
+TEST_F(EngineTest, TheRunsTitleIsItsFileOrTheFolderItsFilesShare)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("site/ab/deep"));
+    QDir(dir.path()).mkpath(QStringLiteral("site/a"));
+    for (const char* name : {"site/top.asp", "site/ab/deep/x.asp", "site/ab/y.asp", "site/a/z.asp"})
+        file(QString::fromLatin1(name), "<p>x</p>");
+    const QString site = dir.filePath(QStringLiteral("site"));
+    const struct
+    {
+        std::vector<std::pair<QString, QString>> items; // folder below the temporary one, file
+        QString title;
+    } cases[] = {
+        {{{QStringLiteral("site/ab"), QStringLiteral("y.asp")}}, site + QStringLiteral("/ab/y.asp")},
+        {{{QStringLiteral("site/ab/deep"), QStringLiteral("x.asp")},
+          {QStringLiteral("site/ab"), QStringLiteral("y.asp")}},
+         site + QStringLiteral("/ab")},
+        // "ab" and "a" share only their parent, not the letter "a".
+        {{{QStringLiteral("site/ab"), QStringLiteral("y.asp")},
+          {QStringLiteral("site/a/"), QStringLiteral("z.asp")}},
+         site},
+        {{{QStringLiteral("site"), QStringLiteral("top.asp")},
+          {QStringLiteral("site/ab/deep"), QStringLiteral("x.asp")}},
+         site},
+    };
+    for (const auto& c : cases) {
+        std::vector<FileListItem> items;
+        for (const auto& [folder, name] : c.items)
+            items.push_back(FileListItem{true, name, dir.filePath(folder)});
+        items.push_back(FileListItem{false, QStringLiteral("unticked.asp"), QStringLiteral("/elsewhere")});
+        CodeProcessor().ProcessFiles(items, true);
+        EXPECT_EQ(CodeProcessor().runTitle(), c.title);
+    }
+}
+
 TEST_F(EngineTest, FailedPdfConversionShowsTheMessageAndOpensNothing)
 {
     file(QStringLiteral("a.asp"), "<p>x</p>");
