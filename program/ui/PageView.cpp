@@ -30,6 +30,8 @@ PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
     setAccessibleName(tr("Pages"));
+    // Always there, so that fitting a page to the width does not make room for it afterwards.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setSingleStep(40);
     horizontalScrollBar()->setSingleStep(40);
 }
@@ -165,8 +167,9 @@ void PageView::updateScrollBars()
     const QSize view = viewport()->size();
     horizontalScrollBar()->setPageStep(view.width());
     verticalScrollBar()->setPageStep(view.height());
-    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_content.width())) - view.width()));
-    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_content.height())) - view.height()));
+    // Rounded, not raised: a page fitted to the view must not need a scroll bar for a fraction of a pixel.
+    horizontalScrollBar()->setRange(0, std::max(0, int(std::lround(m_content.width())) - view.width()));
+    verticalScrollBar()->setRange(0, std::max(0, int(std::lround(m_content.height())) - view.height()));
 }
 
 QRectF PageView::pageRect(int page) const
