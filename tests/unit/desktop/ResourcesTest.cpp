@@ -42,6 +42,10 @@ const Picture kPictures[] = {
     {":/folionix/icons/drive.svg", Kind::Icon},
     {":/folionix/icons/drive-removable.svg", Kind::Icon},
     {":/folionix/icons/drive-optical.svg", Kind::Icon},
+    {":/folionix/icons/go-first.svg", Kind::Icon},
+    {":/folionix/icons/go-previous.svg", Kind::Icon},
+    {":/folionix/icons/go-next.svg", Kind::Icon},
+    {":/folionix/icons/go-last.svg", Kind::Icon},
     {":/folionix/pictures/banner.svg", Kind::Banner},
     {":/folionix/pictures/background.svg", Kind::Background},
 };
