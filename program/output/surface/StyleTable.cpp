@@ -4,6 +4,16 @@
 
 namespace folionix {
 
+namespace {
+
+// Two live strings over the same characters: the same text, whoever holds them.
+bool sameData(const QString& a, const QString& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+} // namespace
+
 StyleTable::StyleTable(TextFormat& format, std::function<void()> changed, QString source)
     : m_format(format), m_changed(std::move(changed)), m_source(std::move(source))
 {}
@@ -13,6 +23,7 @@ void StyleTable::Clear()
     m_entries.clear();
     m_byFoldedName.clear();
     m_byName.clear();
+    forgetLookups();
     ++m_generation;
 }
 
@@ -32,6 +43,7 @@ void StyleTable::Add(const QString& name, int /*flags*/)
         m_byFoldedName.insert(folded, index);
     }
     m_byName.insert(name, index);
+    forgetLookups();
     ++m_generation;
 }
 
@@ -40,9 +52,18 @@ void StyleTable::Apply(const QString& name)
     const Entry* entry = find(name);
     if (!entry)
         fail();
-    m_format.font = entry->font;
+    // Mostly the format already shares the entry's strings: assigning them again would only count
+    // references up and down.
+    FontKey& font = m_format.font;
+    if (!sameData(font.family, entry->font.family))
+        font.family = entry->font.family;
+    font.pointSize = entry->font.pointSize;
+    font.bold = entry->font.bold;
+    font.italic = entry->font.italic;
+    font.underline = entry->font.underline;
     m_format.color = entry->color;
-    m_format.styleName = entry->name;
+    if (!sameData(m_format.styleName, entry->name))
+        m_format.styleName = entry->name;
     m_lastApplied = size_t(entry - m_entries.data());
     if (m_changed)
         m_changed();
@@ -55,13 +76,22 @@ bool StyleTable::Contains(const QString& name) const
 
 const StyleTable::Entry* StyleTable::find(const QString& name) const
 {
+    Lookup& slot = m_lookups[(quintptr(name.constData()) >> 4) % kLookupSlots];
+    if (!name.isEmpty() && sameData(slot.name, name))
+        return &m_entries[slot.index];
     auto it = m_byName.constFind(name);
     if (it == m_byName.constEnd()) {
         it = m_byFoldedName.constFind(name.toCaseFolded());
         if (it == m_byFoldedName.constEnd())
             return nullptr;
     }
+    slot = Lookup{name, *it};
     return &m_entries[*it];
+}
+
+void StyleTable::forgetLookups() const
+{
+    m_lookups.fill(Lookup{});
 }
 
 void StyleTable::fail() const

@@ -4,6 +4,8 @@
 #include "TextFormat.h"
 
 #include <QHash>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -37,6 +39,18 @@ private:
 
     [[noreturn]] void fail() const;
     const Entry* find(const QString& name) const;
+    void forgetLookups() const;
+
+    // The engine applies a style per token, always through the same few name strings: a name seen
+    // before is recognised by its character data, without hashing. Each slot keeps its name alive, so
+    // the same data pointer can only mean the same text.
+    struct Lookup
+    {
+        QString name;
+        size_t index = 0;
+    };
+    static constexpr size_t kLookupSlots = 16;
+    mutable std::array<Lookup, kLookupSlots> m_lookups;
 
     TextFormat& m_format;
     std::function<void()> m_changed;

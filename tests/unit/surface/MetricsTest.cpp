@@ -234,6 +234,53 @@ TEST(Styles, RedefiningUnderAnotherSpellingReplacesTheStyle)
     }
 }
 
+// The engine applies its styles through the same few name strings, token after token: a name seen
+// before must still follow a redefinition, a direct font change in between and a cleared table.
+TEST(Styles, OneNameAppliedAgainFollowsRedefinitionDirectChangesAndClear)
+{
+    PrintSurface surface;
+    const QString name = QStringLiteral("Keyword");
+    surface.setFontName(QStringLiteral("Courier New"));
+    surface.setTextColor(0x0000FF);
+    surface.styles().Add(name, 1);
+    surface.setFontName(QStringLiteral("Arial"));
+    surface.styles().Add(QStringLiteral("Comment"), 1);
+
+    struct Step
+    {
+        const char* change; // what happens before the name is applied again
+        const char* family; // the font the name must bring back
+        folionix::WinColor color;
+    };
+    const Step steps[] = {
+        {"", "Courier New", 0x0000FF},
+        {"other style", "Courier New", 0x0000FF},
+        {"direct font", "Courier New", 0x0000FF},
+        {"redefine", "Times New Roman", 0x00FF00},
+        {"", "Times New Roman", 0x00FF00},
+    };
+    for (const Step& step : steps) {
+        const QString change = QString::fromLatin1(step.change);
+        if (change == u"other style") {
+            surface.styles().Apply(QStringLiteral("Comment"));
+        } else if (change == u"direct font") {
+            surface.setFontName(QStringLiteral("Arial"));
+            surface.setTextColor(0);
+        } else if (change == u"redefine") {
+            surface.setFontName(QStringLiteral("Times New Roman"));
+            surface.setTextColor(0x00FF00);
+            surface.styles().Add(name, 1);
+            surface.setFontName(QStringLiteral("Arial"));
+        }
+        surface.styles().Apply(name);
+        EXPECT_EQ(surface.FontName(), QString::fromLatin1(step.family)) << step.change;
+        EXPECT_EQ(surface.TextColor(), step.color) << step.change;
+    }
+    surface.styles().Clear();
+    EXPECT_FALSE(surface.styles().Contains(name));
+    EXPECT_THROW(surface.styles().Apply(name), mendwick::AppError);
+}
+
 TEST(Styles, UnknownNameRaisesAndChangesNothing)
 {
     PrintSurface surface;
