@@ -139,14 +139,17 @@ TokenList clsCodeProcessor::ParseJScriptStatement(SourceBuffer& buffer, const QS
                     store(u'<' + match);
                     StatementCount = -1;
                 } else if (match.startsWith(u'/')) {
-                    if (scripttokens::takeClosingScriptTag(buffer, n, match, tokens)) {
+                    if (scripttokens::takeClosingScriptTag(
+                            buffer, n, buffer.slice(buffer.position() - 1, n + 1), tokens)) {
                         c = u'\r';
                         continue;
                     }
                 } else if (StatementCount == 0) {
-                    scripttokens::takeCommentOpenerLine(buffer, n, match, tokens);
+                    scripttokens::takeCommentOpenerLine(buffer, n, buffer.slice(buffer.position() - 1, n + 1),
+                                                        tokens);
                 } else {
-                    scripttokens::takeHtmlComment(buffer, n, match, tokens);
+                    scripttokens::takeHtmlComment(buffer, n, buffer.slice(buffer.position() - 1, n + 1),
+                                                  tokens);
                 }
                 next();
                 continue;

@@ -220,7 +220,9 @@ void clsCodeProcessor::ParseScriptFile(SourceBuffer& buffer, int32_t language)
             if (language == LangJScript) {
                 OutputJScriptStatement(ParseJScriptStatement(buffer, QString()));
             } else {
-                OutputVBScriptStatement(ParseVBScriptStatement(buffer, QString()), QString());
+                TokenViews tokens;
+                parseVBScriptStatement(buffer, tokens);
+                outputVBScriptStatement(tokens);
             }
         }
     });

@@ -83,7 +83,7 @@ void clsCodeProcessor::beginContinuationLine()
     s.setCurrentX(s.CurrentX() + s.TextWidth(kContinuationMark));
 }
 
-void clsCodeProcessor::DrawText(const QString& text)
+void clsCodeProcessor::DrawText(QStringView text)
 {
     if (text.isEmpty())
         return;
@@ -114,7 +114,7 @@ void clsCodeProcessor::DrawText(const QString& text)
 // A text wider than a whole line, printed as if character by character: every character goes on
 // the current line while it fits, otherwise on a continuation line. Characters that share a line are
 // added as one run, which gives the same page with far fewer runs for very long lines.
-void clsCodeProcessor::drawWrapped(const QString& text)
+void clsCodeProcessor::drawWrapped(QStringView text)
 {
     PrintSurface& s = Surface();
     const QStringView all(text);
@@ -132,7 +132,7 @@ void clsCodeProcessor::drawWrapped(const QString& text)
         if (g_bCancelled)
             return;
         const qsizetype n = unitLength(all, i);
-        const double w = s.TextWidth(QString::fromRawData(all.data() + i, n));
+        const double w = s.TextWidth(all.mid(i, n));
         s.RefreshTextArea();
         const double room = s.TextAreaRight() - (s.CurrentX() + chunkWidth);
         if (w > room) {

@@ -812,7 +812,7 @@ double PrintSurface::TextAreaBottom() const
     return d->textArea().bottom;
 }
 
-double PrintSurface::TextWidth(const QString& text) const
+double PrintSurface::TextWidth(QStringView text) const
 {
     return d->fontMetrics().width(text);
 }
@@ -847,7 +847,7 @@ void PrintSurface::AddParagraph(const QString& text)
     d->endLine();
 }
 
-void PrintSurface::AddText(const QString& text)
+void PrintSurface::AddText(QStringView text)
 {
     d->addText(text);
 }
