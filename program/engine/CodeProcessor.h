@@ -124,6 +124,9 @@ private:
     // the statement before it is printed.
     void parseVBScriptStatement(SourceBuffer& buffer, TokenViews& tokens);
     void outputVBScriptStatement(TokenViews& tokens);
+    // The same for JScript and style sheets; made holds the tokens that are not views of the buffer.
+    void parseJScriptStatement(SourceBuffer& buffer, TokenViews& tokens, std::vector<QString>& made);
+    void outputJScriptStatement(const TokenViews& tokens);
     void drawJScriptDelimiterBox(const QString& token);
 
     EngineHost* m_host = nullptr;

@@ -68,6 +68,53 @@ void takeHtmlComment(SourceBuffer& buffer, qsizetype n, QStringView opener, Toke
     }
 }
 
+// Whether the tokens, joined without their CRs and trimmed, end with terminator (ignoring case); an
+// empty terminator ends anything. Read backwards from the end: only as many characters as the
+// terminator has are looked at.
+inline bool endsWithTerminator(const TokenViews& tokens, QStringView terminator)
+{
+    if (terminator.isEmpty())
+        return true;
+    qsizetype matched = 0;
+    bool trailing = true; // still inside the white space the trimming takes off the end
+    for (auto token = tokens.rbegin(); token != tokens.rend(); ++token) {
+        for (qsizetype i = token->size() - 1; i >= 0; --i) {
+            const QChar c = token->at(i);
+            if (c == u'\r' || (trailing && c.isSpace()))
+                continue;
+            trailing = false;
+            if (matched == terminator.size())
+                return true;
+            const QChar wanted = terminator.at(terminator.size() - 1 - matched);
+            if (c != wanted && c.toCaseFolded() != wanted.toCaseFolded())
+                return false;
+            ++matched;
+        }
+    }
+    return matched == terminator.size();
+}
+
+// Whether the tokens, joined and trimmed, start with prefix (ignoring case).
+inline bool startsWithText(const TokenViews& tokens, QStringView prefix)
+{
+    qsizetype matched = 0;
+    bool leading = true; // still inside the white space the trimming takes off the front
+    for (const QStringView token : tokens) {
+        for (const QChar c : token) {
+            if (matched == prefix.size())
+                return true;
+            if (leading && c.isSpace())
+                continue;
+            leading = false;
+            const QChar wanted = prefix.at(matched);
+            if (c != wanted && c.toCaseFolded() != wanted.toCaseFolded())
+                return false;
+            ++matched;
+        }
+    }
+    return matched == prefix.size();
+}
+
 // Whether a token opens an HTML comment inside script code.
 inline bool isHtmlCommentOpener(QStringView token)
 {

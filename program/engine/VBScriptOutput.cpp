@@ -50,8 +50,13 @@ bool isProcedureHeader(const QString& text)
 
 bool isProcedureEnd(const QString& text)
 {
-    QString t = text;
-    t.replace(u'\r', u' ');
+    QString replaced;
+    QStringView t(text);
+    if (t.contains(u'\r')) {
+        replaced = text;
+        replaced.replace(u'\r', u' ');
+        t = replaced;
+    }
     t = t.trimmed();
     for (const char16_t* end : {u"end function", u"end sub", u"end property"}) {
         const QStringView e(end);

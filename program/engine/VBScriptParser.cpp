@@ -40,21 +40,6 @@ bool opensParenthesisGap(QStringView previous)
     return false;
 }
 
-// Whether the statement's tokens, joined without CRs and trimmed, end with terminator.
-bool endsWithTerminator(const TokenViews& tokens, const QString& terminator)
-{
-    QString tail;
-    for (qsizetype i = qsizetype(tokens.size()) - 1; i >= 0; --i) {
-        tail.prepend(tokens[size_t(i)]);
-        QString trimmed = tail;
-        trimmed.remove(u'\r');
-        trimmed = trimmed.trimmed();
-        if (trimmed.size() >= terminator.size() || i == 0)
-            return EndsWith(trimmed, terminator);
-    }
-    return false;
-}
-
 } // namespace
 
 QString clsCodeProcessor::GetNextChar(SourceBuffer& buffer)
@@ -76,7 +61,7 @@ void clsCodeProcessor::ParseVBScript(SourceBuffer& buffer, const QString& termin
             tokens.clear();
             parseVBScriptStatement(buffer, tokens);
             outputVBScriptStatement(tokens);
-            if (g_bCancelled || endsWithTerminator(tokens, terminator))
+            if (g_bCancelled || (!tokens.empty() && scripttokens::endsWithTerminator(tokens, terminator)))
                 break;
         }
     });
