@@ -138,6 +138,10 @@ void clsIndentVBScript::Initialise()
                      QStringLiteral("#ElseIf"), QStringLiteral("#Else"),      QStringLiteral("#End If"),
                      QStringLiteral("Case"),    QStringLiteral("End Select"), QStringLiteral("End With"),
                      QStringLiteral("Next"),    QStringLiteral("Loop"),       QStringLiteral("Wend")};
+        m_keywordFirsts.fill(false);
+        for (const QStringList* list : {&m_procedureStart, &m_indent, &m_procedureEnd, &m_outdent})
+            for (const QString& keyword : *list)
+                m_keywordFirsts[keyword.front().unicode() | 0x20] = true;
         m_level = 0;
         m_pending = 0;
     });
@@ -264,14 +268,17 @@ void clsIndentVBScript::CheckLine(QStringView sLine, int16_t& miIndentNext, int1
         const QStringView s = sLine.trimmed();
         int16_t indentNext = 0;
         int16_t outdentThis = 0;
-        if (!m_inTypeOrEnum) {
+        // Most statements start with a letter no keyword starts with: then none of them can match.
+        const bool mayMatch =
+            s.isEmpty() || s.front().unicode() >= 128 || m_keywordFirsts[s.front().unicode() | 0x20];
+        if (mayMatch && !m_inTypeOrEnum) {
             for (const QString& keyword : std::as_const(m_indent))
                 indentNext += matches(s, keyword);
             for (const QString& keyword : std::as_const(m_outdent))
                 outdentThis += matches(s, keyword);
         }
         const bool wasInTypeOrEnum = m_inTypeOrEnum;
-        for (qsizetype k = 0; k < m_procedureStart.size(); ++k) {
+        for (qsizetype k = 0; mayMatch && k < m_procedureStart.size(); ++k) {
             if (!matches(s, m_procedureStart[k]))
                 continue;
             if (!wasInTypeOrEnum)
@@ -280,7 +287,7 @@ void clsIndentVBScript::CheckLine(QStringView sLine, int16_t& miIndentNext, int1
                 m_inTypeOrEnum = true;
         }
         for (const QString& keyword : std::as_const(m_procedureEnd)) {
-            if (matches(s, keyword)) {
+            if (mayMatch && matches(s, keyword)) {
                 m_inTypeOrEnum = false;
                 ++outdentThis;
             }

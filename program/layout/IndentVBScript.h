@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,8 @@ private:
     QStringList m_outdent;
     // Parallel to m_procedureStart: the entry opens a Type or Enum block.
     std::vector<bool> m_opensTypeOrEnum;
+    // The first letters of all keywords, ASCII letters folded to small ones (all keywords are ASCII).
+    std::array<bool, 128> m_keywordFirsts{};
 
     int16_t m_level = 0;
     int16_t m_pending = 0;
