@@ -18,29 +18,32 @@ namespace {
 
 constexpr QStringView kCR = u"\r";
 
-// The statement's tokens joined without their CRs, trimmed.
+// The statement's tokens joined without their CRs and trimmed, written into one allocation.
 QString joinedText(const TokenViews& tokens)
 {
     qsizetype length = 0;
     for (const QStringView token : tokens)
         length += token.size();
-    QString text;
-    text.reserve(length);
+    QString text(length, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const start = out;
     for (const QStringView token : tokens) {
-        if (token.contains(u'\r')) {
-            for (const QChar c : token)
-                if (c != u'\r')
-                    text.append(c);
-        } else {
-            text.append(token);
+        for (const QChar c : token) {
+            *out = c.unicode();
+            out += c != u'\r';
         }
     }
+    text.truncate(out - start);
     return text.trimmed();
 }
 
 // The statement begins with one of the procedure-header words and a blank.
 bool isProcedureHeader(const QString& text)
 {
+    // Each word starts with f, p or s: anything else is no header.
+    const char16_t first = text.isEmpty() ? 0 : char16_t(text.front().unicode() | 0x20);
+    if (text.isEmpty() || (text.front().unicode() < 128 && first != u'f' && first != u'p' && first != u's'))
+        return false;
     for (const char16_t* start : {u"private function ", u"function ", u"private sub ", u"sub ",
                                   u"private property ", u"public property ", u"friend ", u"public function "})
         if (StartsWith(text, QStringView(start)))
@@ -73,6 +76,9 @@ bool isRemToken(QStringView token)
 
 bool isScriptDelimiter(QStringView token)
 {
+    // Every delimiter starts with "%" or "<".
+    if (token.isEmpty() || (token.front() != u'%' && token.front() != u'<'))
+        return false;
     for (const char16_t* d : {u"%>", u"<%", u"<Script", u"<Script>", u"</Script>"})
         if (token.compare(QStringView(d), Qt::CaseInsensitive) == 0)
             return true;
