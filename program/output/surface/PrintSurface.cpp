@@ -201,6 +201,7 @@ struct PrintSurface::Impl
     mutable int edgesColumn = 0;
     mutable double edgesLeft = 0;
     mutable double edgesRight = 0;
+    mutable double edgesBottom = 0;
     void refreshEdges() const
     {
         const int column = std::min(flow.column(), geometry.columns());
@@ -209,6 +210,7 @@ struct PrintSurface::Impl
         const TextArea area = textArea();
         edgesLeft = area.columnLeft(column);
         edgesRight = area.columnRight(column);
+        edgesBottom = area.bottom;
         edgesVersion = geometry.version();
         edgesColumn = column;
     }
@@ -221,6 +223,11 @@ struct PrintSurface::Impl
     {
         refreshEdges();
         return edgesRight;
+    }
+    double textBottom() const
+    {
+        refreshEdges();
+        return edgesBottom;
     }
 
     void ensureDocument()
@@ -291,7 +298,7 @@ struct PrintSurface::Impl
             return;
         ensureDocument();
         const double lineHeight = fontMetrics().lineHeight();
-        if (!events.breaking() && flow.needsBreak(lineHeight, textArea().bottom))
+        if (!events.breaking() && flow.needsBreak(lineHeight, textBottom()))
             breakBeforeRun();
         // A handler may have changed the font during the break.
         const FontMetrics& metrics = fontMetrics();
