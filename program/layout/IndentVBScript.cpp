@@ -138,10 +138,15 @@ void clsIndentVBScript::Initialise()
                      QStringLiteral("#ElseIf"), QStringLiteral("#Else"),      QStringLiteral("#End If"),
                      QStringLiteral("Case"),    QStringLiteral("End Select"), QStringLiteral("End With"),
                      QStringLiteral("Next"),    QStringLiteral("Loop"),       QStringLiteral("Wend")};
-        m_keywordFirsts.fill(false);
-        for (const QStringList* list : {&m_procedureStart, &m_indent, &m_procedureEnd, &m_outdent})
-            for (const QString& keyword : *list)
-                m_keywordFirsts[keyword.front().unicode() | 0x20] = true;
+        m_byFirstLetter.fill(KeywordIndexes{});
+        const auto index = [&](const QStringList& keywords, std::vector<uint8_t> KeywordIndexes::*bucket) {
+            for (qsizetype k = 0; k < keywords.size(); ++k)
+                (m_byFirstLetter[keywords[k].front().unicode() | 0x20].*bucket).push_back(uint8_t(k));
+        };
+        index(m_indent, &KeywordIndexes::indent);
+        index(m_outdent, &KeywordIndexes::outdent);
+        index(m_procedureStart, &KeywordIndexes::procedureStart);
+        index(m_procedureEnd, &KeywordIndexes::procedureEnd);
         m_level = 0;
         m_pending = 0;
     });
@@ -268,30 +273,38 @@ void clsIndentVBScript::CheckLine(QStringView sLine, int16_t& miIndentNext, int1
         const QStringView s = sLine.trimmed();
         int16_t indentNext = 0;
         int16_t outdentThis = 0;
-        // Most statements start with a letter no keyword starts with: then none of them can match.
-        const bool mayMatch =
-            s.isEmpty() || s.front().unicode() >= 128 || m_keywordFirsts[s.front().unicode() | 0x20];
-        if (mayMatch && !m_inTypeOrEnum) {
-            for (const QString& keyword : std::as_const(m_indent))
-                indentNext += matches(s, keyword);
-            for (const QString& keyword : std::as_const(m_outdent))
-                outdentThis += matches(s, keyword);
+        // Only keywords that start with the statement's first letter can match it; their order does
+        // not matter, as matches are only counted or flag a state.
+        const KeywordIndexes* firsts = nullptr;
+        if (!s.isEmpty() && s.front().unicode() < 128)
+            firsts = &m_byFirstLetter[s.front().unicode() | 0x20];
+        const auto count = [&](const QStringList& keywords, const std::vector<uint8_t>* indexes,
+                               auto onMatch) {
+            if (!indexes) {
+                for (qsizetype k = 0; k < keywords.size(); ++k)
+                    if (matches(s, keywords[k]))
+                        onMatch(k);
+                return;
+            }
+            for (const uint8_t k : *indexes)
+                if (matches(s, keywords[k]))
+                    onMatch(k);
+        };
+        if (!m_inTypeOrEnum) {
+            count(m_indent, firsts ? &firsts->indent : nullptr, [&](qsizetype) { ++indentNext; });
+            count(m_outdent, firsts ? &firsts->outdent : nullptr, [&](qsizetype) { ++outdentThis; });
         }
         const bool wasInTypeOrEnum = m_inTypeOrEnum;
-        for (qsizetype k = 0; mayMatch && k < m_procedureStart.size(); ++k) {
-            if (!matches(s, m_procedureStart[k]))
-                continue;
+        count(m_procedureStart, firsts ? &firsts->procedureStart : nullptr, [&](qsizetype k) {
             if (!wasInTypeOrEnum)
                 ++indentNext;
             if (m_opensTypeOrEnum[size_t(k)])
                 m_inTypeOrEnum = true;
-        }
-        for (const QString& keyword : std::as_const(m_procedureEnd)) {
-            if (mayMatch && matches(s, keyword)) {
-                m_inTypeOrEnum = false;
-                ++outdentThis;
-            }
-        }
+        });
+        count(m_procedureEnd, firsts ? &firsts->procedureEnd : nullptr, [&](qsizetype) {
+            m_inTypeOrEnum = false;
+            ++outdentThis;
+        });
         if (!m_inTypeOrEnum && (m_inContinuedIf || startsWithWord(s, u"If") || startsWithWord(s, u"#If"))) {
             if (m_inContinuedIf)
                 indentNext = 1;

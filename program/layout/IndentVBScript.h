@@ -59,8 +59,16 @@ private:
     QStringList m_outdent;
     // Parallel to m_procedureStart: the entry opens a Type or Enum block.
     std::vector<bool> m_opensTypeOrEnum;
-    // The first letters of all keywords, ASCII letters folded to small ones (all keywords are ASCII).
-    std::array<bool, 128> m_keywordFirsts{};
+    // Per first character (ASCII letters folded to small ones; all keywords are ASCII): where in each
+    // list the keywords that start with it stand.
+    struct KeywordIndexes
+    {
+        std::vector<uint8_t> indent;
+        std::vector<uint8_t> outdent;
+        std::vector<uint8_t> procedureStart;
+        std::vector<uint8_t> procedureEnd;
+    };
+    std::array<KeywordIndexes, 128> m_byFirstLetter;
 
     int16_t m_level = 0;
     int16_t m_pending = 0;

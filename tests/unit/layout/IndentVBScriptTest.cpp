@@ -210,6 +210,14 @@ TEST_F(IndentTest, CheckLineClassifiesOneStatement)
         {u"Exit For", 0, 0},
         {u"Private x", 0, 0},
         {u"", 0, 0},
+        // Any letter case of the first letter finds its keywords; other first letters find none.
+        {u"END SUB", 0, 1},
+        {u"wEnD", 0, 1},
+        {u"select case x", 1, 0},
+        {u"#end if", 0, 1},
+        {u"x = 1", 0, 0},
+        {u"\u00C9lse = 1", 0, 0},
+        {u"_Else", 0, 0},
     };
     for (const Classification& row : rows) {
         clsIndentVBScript fresh;
