@@ -318,9 +318,7 @@ void clsCodeProcessor::printLabelAndIndent(TokenViews& tokens, QString& text)
     if (g_bLineEmpty && Options().VBScriptOptions.IndentSourceCode) {
         // The indenter need not build more blanks than can be printed (one more says "cut short").
         const qint64 cap = indentCap();
-        const QString indented = ::folionix::IndentVBScript().IndentLine(text.trimmed(), cap + 1);
-        if (indented.size() > 1)
-            drawIndentBlanks(leadingWhitespaceLength(indented), cap);
+        drawIndentBlanks(::folionix::IndentVBScript().IndentBlanks(text.trimmed(), cap + 1), cap);
     }
     // The code after a label never runs into it.
     if (labelEnd >= 0 && s.CurrentX() < labelEnd + s.TextWidth(QStringLiteral(" ")))

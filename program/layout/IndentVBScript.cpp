@@ -88,6 +88,19 @@ QStringView trimmedRight(QStringView text)
     return text.first(end);
 }
 
+// Length of the white space (blank, CR, LF, TAB, FF, VT) at the front of text.
+qint64 leadingWhiteSpace(QStringView text)
+{
+    qint64 n = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u != u' ' && u != u'\r' && u != u'\n' && u != u'\t' && u != u'\f' && u != u'\v')
+            break;
+        ++n;
+    }
+    return n;
+}
+
 // Blanks first, then the parts; one allocation.
 QString indented(qint64 blanks, std::initializer_list<QStringView> parts)
 {
@@ -167,13 +180,30 @@ QString clsIndentVBScript::IndentLine(const QString& InputLine, qint64 maxBlanks
 {
     mendwick::ErrorTrace trace(kComponent, "IndentLine");
     return mendwick::Guard(
-        trace, [&] { return indentLine(InputLine, maxBlanks); }, QString());
+        trace,
+        [&] {
+            QString line;
+            indentLine(InputLine, maxBlanks, &line);
+            return line;
+        },
+        QString());
 }
 
-QString clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks)
+qint64 clsIndentVBScript::IndentBlanks(const QString& InputLine, qint64 maxBlanks)
 {
-    const auto indented = [maxBlanks](qint64 blanks, std::initializer_list<QStringView> parts) {
-        return ::folionix::indented(std::min(blanks, maxBlanks), parts);
+    mendwick::ErrorTrace trace(kComponent, "IndentLine");
+    return mendwick::Guard(
+        trace, [&] { return indentLine(InputLine, maxBlanks, nullptr); }, qint64(0));
+}
+
+qint64 clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks, QString* line)
+{
+    // What the line would start with; the line itself is only built when asked for.
+    qint64 leading = 0;
+    const auto indented = [&](qint64 blanks, std::initializer_list<QStringView> parts) {
+        leading = std::min(blanks, maxBlanks);
+        if (line)
+            *line = ::folionix::indented(leading, parts);
     };
     const clsLanguageOptions& options = Options().VBScriptOptions;
     const qint64 width = std::max<qint64>(options.TabSize, 0);
@@ -183,12 +213,14 @@ QString clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks
     if (text.contains(u'\r'))
         text.remove(u'\r');
     const QStringView trimmed = QStringView(text).trimmed();
-    if (style == 2 && trimmed.startsWith(u'\''))
-        return inputLine;
+    if (style == 2 && trimmed.startsWith(u'\'')) {
+        if (line)
+            *line = inputLine;
+        return leadingWhiteSpace(inputLine);
+    }
 
     if (!m_continuing)
         m_pending = 0;
-    QString line;
     if (!trimmed.isEmpty()) {
         // One blank appended: a colon or "Rem" at the very end then looks like one inside the line.
         QString s;
@@ -221,12 +253,12 @@ QString clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks
                         blanks = width * m_level;
                     else if (style == 0 && m_level >= 1)
                         blanks = width;
-                    line = indented(blanks, {trimmed});
+                    indented(blanks, {trimmed});
                 } else {
                     classify(S.sliced(start, i - start), start == 0);
                     const QStringView code = trimmedRight(trimmed.first(i));
                     const QString gap(width > 0 ? qsizetype(width) : 1, u' ');
-                    line = indented(width * (m_level + continuationLevels), {code, gap, trimmed.sliced(i)});
+                    indented(width * (m_level + continuationLevels), {code, gap, trimmed.sliced(i)});
                     m_continuing = trimmed.endsWith(u" _");
                 }
             }
@@ -234,7 +266,7 @@ QString clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks
         if (!comment) {
             if (start < trimmed.size())
                 classify(S.sliced(start), start == 0);
-            line = indented(width * (m_level + continuationLevels), {trimmed});
+            indented(width * (m_level + continuationLevels), {trimmed});
             m_continuing = trimmed.endsWith(u" _");
         }
     }
@@ -243,7 +275,7 @@ QString clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks
         m_level = int16_t(std::clamp<int32_t>(m_level + m_pending, 0, kLevelMax));
         m_pending = 0;
     }
-    return line;
+    return leading;
 }
 
 void clsIndentVBScript::classify(QStringView statement, bool firstStatement)
