@@ -71,7 +71,11 @@ bool isProcedureEnd(const QString& text)
 
 bool isRemToken(QStringView token)
 {
-    return StartsWith(token.mid(leadingWhitespaceLength(token)), u"REM ");
+    // Nearly every token fails on its first letter, which only an R (or a letter that folds to r) passes.
+    const QStringView rest = token.mid(leadingWhitespaceLength(token));
+    if (rest.isEmpty() || (rest.front().unicode() < 128 && (rest.front().unicode() | 0x20) != u'r'))
+        return false;
+    return StartsWith(rest, u"REM ");
 }
 
 bool isScriptDelimiter(QStringView token)
