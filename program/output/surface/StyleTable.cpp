@@ -52,19 +52,30 @@ void StyleTable::Apply(const QString& name)
     const Entry* entry = find(name);
     if (!entry)
         fail();
+    const size_t index = size_t(entry - m_entries.data());
+    // Applied again with nothing changed since (the engine sets the style of every token): the
+    // surface still holds what it derived from it.
+    const FontKey& font = m_format.font;
+    if (index == m_lastApplied && m_generation == m_lastAppliedGeneration &&
+        sameData(m_format.styleName, entry->name) && sameData(font.family, entry->font.family) &&
+        font.pointSize == entry->font.pointSize && font.bold == entry->font.bold &&
+        font.italic == entry->font.italic && font.underline == entry->font.underline &&
+        m_format.color == entry->color)
+        return;
     // Mostly the format already shares the entry's strings: assigning them again would only count
     // references up and down.
-    FontKey& font = m_format.font;
-    if (!sameData(font.family, entry->font.family))
-        font.family = entry->font.family;
-    font.pointSize = entry->font.pointSize;
-    font.bold = entry->font.bold;
-    font.italic = entry->font.italic;
-    font.underline = entry->font.underline;
+    FontKey& target = m_format.font;
+    if (!sameData(target.family, entry->font.family))
+        target.family = entry->font.family;
+    target.pointSize = entry->font.pointSize;
+    target.bold = entry->font.bold;
+    target.italic = entry->font.italic;
+    target.underline = entry->font.underline;
     m_format.color = entry->color;
     if (!sameData(m_format.styleName, entry->name))
         m_format.styleName = entry->name;
-    m_lastApplied = size_t(entry - m_entries.data());
+    m_lastApplied = index;
+    m_lastAppliedGeneration = m_generation;
     if (m_changed)
         m_changed();
 }

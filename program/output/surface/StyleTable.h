@@ -60,6 +60,7 @@ private:
     // The engine applies a style per token with the name as added: this finds it without folding.
     QHash<QString, size_t> m_byName;
     size_t m_lastApplied = 0;
+    unsigned m_lastAppliedGeneration = ~0u; // the entries' generation at the last Apply
     unsigned m_generation = 0;
 };
 
