@@ -83,6 +83,11 @@ TEST_P(TextWidthTest, MultiLineTextIsAsWideAsItsWidestLineAndAsTallAsAllLines)
               surface.TextWidth(QStringLiteral("cdefgh")));
     EXPECT_EQ(surface.TextWidth(QStringLiteral("abcdefgh\rxy")),
               surface.TextWidth(QStringLiteral("abcdefgh")));
+    EXPECT_EQ(surface.TextWidth(QStringLiteral("x\r\n\r\nabcdefgh")),
+              surface.TextWidth(QStringLiteral("abcdefgh")));
+    const QString wide = QStringLiteral("\U0001F600\U0001F600\u00E9\u4E2D");
+    EXPECT_EQ(surface.TextWidth(QStringLiteral("\u00E9\n") + wide),
+              std::max(surface.TextWidth(QStringLiteral("\u00E9")), surface.TextWidth(wide)));
     EXPECT_EQ(surface.TextHeight(QStringLiteral("a\r\nb\nc")), 3 * line);
     EXPECT_EQ(surface.TextHeight(QStringLiteral("a\r\rb")), 3 * line);
     surface.setMeasureLineText(QStringLiteral("anything"));
