@@ -18,6 +18,12 @@ namespace {
 
 constexpr QStringView kCR = u"\r";
 
+// Whether a token is the one character c: tested inline, as it is asked several times per token.
+bool isChar(QStringView token, char16_t c)
+{
+    return token.size() == 1 && token.front() == c;
+}
+
 // The statement's tokens joined without their CRs and trimmed, written into one allocation.
 QString joinedText(const TokenViews& tokens)
 {
@@ -213,7 +219,7 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
                 OutputLineNumber();
                 return;
             }
-            if (t == kCR) {
+            if (isChar(t, u'\r')) {
                 if (connections) {
                     trace.Stage("Draw connections");
                     DrawConnectionsInstance().DrawConnections();
@@ -232,7 +238,8 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
             } else if (scan::isAsciiDigit(first) || first == u'&') {
                 SetFonts(tokenclass::Constants, procedureHeader);
                 DrawText(t);
-            } else if (t.isEmpty() || t == u" " || !(first.isLetter() || first == u'_' || first == u'#')) {
+            } else if (t.isEmpty() || isChar(t, u' ') ||
+                       !(first.isLetter() || first == u'_' || first == u'#')) {
                 SetFonts(tokenclass::Identifiers, procedureHeader);
                 if (vbs.HighlightScriptTags && isScriptDelimiter(t)) {
                     const bool colour = Options().ColorMode == 2;
@@ -243,9 +250,9 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
                 DrawText(t);
             } else {
                 // A word right after "." or "!" is a member name, never a keyword.
-                const bool member = previous == u"." || previous == u"!";
+                const bool member = isChar(previous, u'.') || isChar(previous, u'!');
                 const bool keyword = !member && VBScriptKeywords().contains(t);
-                const bool takesPart = keyword || t == u"#";
+                const bool takesPart = keyword || isChar(t, u'#');
                 if (takesPart && connections && !connected) {
                     connected = true;
                     DrawConnectionsInstance().FilterConnectionKeyword(connectionText, t.toString());
@@ -254,7 +261,7 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
                     SetFonts(tokenclass::Keywords, procedureHeader);
                     DrawText(vbs.FormatKeywords ? formatKeyword(t, formatted) : t);
                 } else {
-                    if (t != u"#")
+                    if (!isChar(t, u'#'))
                         SetFonts(tokenclass::Identifiers, procedureHeader);
                     DrawText(t);
                 }
