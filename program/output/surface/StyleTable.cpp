@@ -33,13 +33,21 @@ void StyleTable::Add(const QString& name, int /*flags*/)
     if (name.isEmpty())
         fail();
     const QString folded = name.toCaseFolded();
+    // Styles mostly share a family: sharing its string too lets Apply see that it need not change it.
+    FontKey font = m_format.font;
+    for (const Entry& other : m_entries) {
+        if (other.font.family == font.family) {
+            font.family = other.font.family;
+            break;
+        }
+    }
     const auto it = m_byFoldedName.constFind(folded);
     size_t index = m_entries.size();
     if (it != m_byFoldedName.constEnd()) {
         index = *it; // redefined, perhaps under another spelling: every spelling sees the new one
-        m_entries[index] = Entry{name, m_format.font, m_format.color};
+        m_entries[index] = Entry{name, font, m_format.color};
     } else {
-        m_entries.push_back(Entry{name, m_format.font, m_format.color});
+        m_entries.push_back(Entry{name, font, m_format.color});
         m_byFoldedName.insert(folded, index);
     }
     m_byName.insert(name, index);
