@@ -61,7 +61,7 @@ public:
     // Rendering
     void OutputLineNumber();
     void OutputLineBreaks(int32_t count);
-    void DrawText(const QString& text);
+    void DrawText(QStringView text);
     void SetFonts(const QString& tokenClass, bool procedureHeader = false);
     void DrawScriptIndicator();
     // The highlight box behind a script delimiter, in the given colours.
@@ -116,16 +116,23 @@ private:
     qint64 indentCap();
     // Prints an indentation of blanks, cut at cap (from indentCap) with a mark where it is cut.
     void drawIndentBlanks(qint64 blanks, qint64 cap);
-    void drawWrapped(const QString& text);
+    void drawWrapped(QStringView text);
     void beginContinuationLine();
     void outputTag(const TokenList& tokens, int& cursor);
     void printWords(QStringView line, const QString& tokenClass, bool spaceAfterLast);
     void printQuotedValue(const QString& value);
     void printComment(const QString& text);
     void printPreformattedBreaks(qsizetype count);
-    void printWordByWord(const QString& token, const QString& tokenClass, bool procedureHeader);
-    void printLabelAndIndent(TokenList& tokens, QString& text);
-    qsizetype printHtmlCommentInCode(const TokenList& tokens, qsizetype i, bool connections);
+    void printWordByWord(QStringView token, const QString& tokenClass, bool procedureHeader);
+    void printLabelAndIndent(TokenViews& tokens, QString& text);
+    size_t printHtmlCommentInCode(const TokenViews& tokens, size_t i, bool connections);
+    // The VBScript statement parser and output over token views; a label's tokens are taken out of
+    // the statement before it is printed.
+    void parseVBScriptStatement(SourceBuffer& buffer, TokenViews& tokens);
+    void outputVBScriptStatement(TokenViews& tokens);
+    // The same for JScript and style sheets; made holds the tokens that are not views of the buffer.
+    void parseJScriptStatement(SourceBuffer& buffer, TokenViews& tokens, std::vector<QString>& made);
+    void outputJScriptStatement(const TokenViews& tokens);
     void drawJScriptDelimiterBox(const QString& token);
 
     EngineHost* m_host = nullptr;

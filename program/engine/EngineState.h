@@ -42,6 +42,9 @@ inline int32_t g_iIndentLevel = 0;
 
 // Token lists handed from parsers to output routines.
 using TokenList = QStringList;
+// The same tokens as views into the source buffer they were taken from (or into constant texts): valid
+// while that buffer lives, and no allocation per token.
+using TokenViews = std::vector<QStringView>;
 
 // What is being printed.
 enum DocumentSection : int32_t

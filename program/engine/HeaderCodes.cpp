@@ -18,14 +18,37 @@ QString fileNameOnly(const QString& path)
     return path.mid(cut + 1);
 }
 
+// The long date and time of the system locale. Formatting them costs more than the rest of a page, and
+// every page asks twice: they are kept for the second they were made in, unless the time format shows
+// fractions of a second.
+struct ClockTexts
+{
+    qint64 second = -1;
+    QString date;
+    QString time;
+};
+
+const ClockTexts& clockTexts()
+{
+    static ClockTexts texts;
+    static const bool showsFractions = QLocale::system().timeFormat(QLocale::LongFormat).contains(u'z');
+    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (second != texts.second || showsFractions) {
+        texts.date = QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat);
+        texts.time = QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
+        texts.second = second;
+    }
+    return texts;
+}
+
 QString longDate()
 {
-    return QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat);
+    return clockTexts().date;
 }
 
 QString longTime()
 {
-    return QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
+    return clockTexts().time;
 }
 
 QString compositeText(const char* member, const QString& key)

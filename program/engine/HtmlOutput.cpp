@@ -35,6 +35,26 @@ bool isPreformatted(const QString& elementName)
     return false;
 }
 
+// Appends text, in capitals when upper is set: ASCII is mapped here, anything else as QString::toUpper
+// maps it (which may change its length).
+void appendCased(QString& out, QStringView text, bool upper)
+{
+    if (!upper) {
+        out += text;
+        return;
+    }
+    for (const QChar c : text) {
+        if (c.unicode() >= 128) {
+            out += text.toString().toUpper();
+            return;
+        }
+    }
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        out += QChar(u >= u'a' && u <= u'z' ? char16_t(u - 0x20) : u);
+    }
+}
+
 bool isTagList(const TokenList& tokens)
 {
     // A stray "<" of a text run stands alone in a list of two; tags have at least three elements.
@@ -126,13 +146,23 @@ void clsCodeProcessor::OutputHTML(const TokenList& tokens)
     mendwick::ErrorTrace trace("clsCodeProcessor", "OutputHTML");
     mendwick::Guard(trace, [&] {
         g_iCurrentLanguage = LangHTML;
-        QString joined;
-        for (const QString& t : tokens)
-            joined += t;
-        if (QString(joined).remove(u'\r').isEmpty())
+        // Tokens that hold nothing but line ends print nothing.
+        qsizetype length = 0;
+        bool onlyLineEnds = true;
+        for (const QString& t : tokens) {
+            length += t.size();
+            for (qsizetype k = 0; onlyLineEnds && k < t.size(); ++k)
+                onlyLineEnds = t.at(k) == u'\r';
+        }
+        if (onlyLineEnds)
             return;
-        if (m_host && !g_bSamplePreview)
+        if (m_host && !g_bSamplePreview) {
+            QString joined;
+            joined.reserve(length);
+            for (const QString& t : tokens)
+                joined += t;
             m_host->displayStatus(joined);
+        }
 
         const clsLanguageOptions& html = Options().HTMLOptions;
         const bool tag = isTagList(tokens);
@@ -158,7 +188,14 @@ void clsCodeProcessor::OutputHTML(const TokenList& tokens)
                 DrawText(QStringLiteral("\" "));
             } else if (next != kCR && next == u"=") {
                 SetFonts(tokenclass::Attributes);
-                DrawText(html.AttibuteUpperCase ? t.toUpper() : t);
+                if (html.AttibuteUpperCase) {
+                    QString upper;
+                    upper.reserve(t.size());
+                    appendCased(upper, t, true);
+                    DrawText(upper);
+                } else {
+                    DrawText(t);
+                }
             } else if (next != kCR) {
                 if (t.startsWith(u'"')) {
                     printQuotedValue(t);
@@ -194,8 +231,14 @@ void clsCodeProcessor::outputTag(const TokenList& tokens, int& cursor)
         const QString inside = NextToken(tokens, cursor);
         const QString close = NextToken(tokens, cursor);
         SetFonts(tokenclass::Elements);
-        DrawText(u'<' + (html.ElementUpperCase ? name.toUpper() : name) + inside +
-                 (close == kCR ? QString() : close));
+        QString tag;
+        tag.reserve(1 + name.size() + inside.size() + close.size());
+        tag += u'<';
+        appendCased(tag, name, html.ElementUpperCase);
+        tag += inside;
+        if (close != kCR)
+            tag += close;
+        DrawText(tag);
         OutputLineBreaks(profile.After);
         return;
     }
@@ -209,7 +252,11 @@ void clsCodeProcessor::outputTag(const TokenList& tokens, int& cursor)
     if (isPreformatted(elementName))
         ++m_preformatted;
     SetFonts(tokenclass::Elements);
-    DrawText(u'<' + (html.ElementUpperCase ? name.toUpper() : name));
+    QString tag;
+    tag.reserve(1 + name.size());
+    tag += u'<';
+    appendCased(tag, name, html.ElementUpperCase);
+    DrawText(tag);
     if (PeekToken(tokens, cursor) == u">") {
         NextToken(tokens, cursor);
         DrawText(QStringLiteral(">"));

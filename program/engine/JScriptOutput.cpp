@@ -12,9 +12,9 @@ namespace folionix {
 
 namespace {
 
-const QString kCR = QStringLiteral("\r");
+constexpr QStringView kCR = u"\r";
 
-bool isScriptDelimiter(const QString& token)
+bool isScriptDelimiter(QStringView token)
 {
     for (const char16_t* d : {u"%>", u"<%", u"<Script", u"<Script>", u"</Script>"})
         if (token.compare(QStringView(d), Qt::CaseInsensitive) == 0)
@@ -23,7 +23,7 @@ bool isScriptDelimiter(const QString& token)
 }
 
 // The class of a word or number token.
-QString jscriptClass(const QString& token)
+const QString& jscriptClass(QStringView token)
 {
     if (!token.isEmpty() && scan::isAsciiDigit(token.at(0)))
         return tokenclass::Constants;
@@ -42,30 +42,35 @@ void clsCodeProcessor::drawJScriptDelimiterBox(const QString& token)
 
 void clsCodeProcessor::OutputJScriptStatement(const TokenList& tokens)
 {
+    outputJScriptStatement(TokenViews(tokens.cbegin(), tokens.cend()));
+}
+
+void clsCodeProcessor::outputJScriptStatement(const TokenViews& tokens)
+{
     mendwick::ErrorTrace trace("clsCodeProcessor", "OutputJScriptStatement");
     mendwick::Guard(trace, [&] {
         if (g_bCancelled)
             return;
         const clsLanguageOptions& js = Options().JScriptOptions;
-        QString joined;
-        for (const QString& t : tokens)
-            joined += t;
-        joined = joined.trimmed();
-        if (m_host && m_sinceYield.isValid() && m_sinceYield.elapsed() >= 30)
-            m_host->displayStatus(joined);
+        if (m_host && m_sinceYield.isValid() && m_sinceYield.elapsed() >= 30) {
+            QString joined;
+            for (const QStringView t : tokens)
+                joined += t;
+            m_host->displayStatus(joined.trimmed());
+        }
 
-        qsizetype i = 0;
+        size_t i = 0;
         const auto firstPrintable = [&] {
-            qsizetype k = 0;
-            while (k < tokens.size() && tokens.at(k) != kCR && QStringView(tokens.at(k)).trimmed().isEmpty())
+            size_t k = 0;
+            while (k < tokens.size() && tokens[k] != kCR && tokens[k].trimmed().isEmpty())
                 ++k;
             return k;
         };
-        if (StartsWith(joined, u"</Script>")) {
+        if (scripttokens::startsWithText(tokens, u"</Script>")) {
             PopElementIndent(QStringLiteral("script"));
             IndentJScript();
             i = firstPrintable();
-        } else if (StartsWith(joined, u"<Script")) {
+        } else if (scripttokens::startsWithText(tokens, u"<Script")) {
             PushElementIndent(QStringLiteral("script"));
             IndentJScript();
             ++g_iIndentLevel;
@@ -73,7 +78,7 @@ void clsCodeProcessor::OutputJScriptStatement(const TokenList& tokens)
         }
 
         for (; i < tokens.size() && !g_bCancelled; ++i) {
-            const QString& t = tokens.at(i);
+            const QStringView t = tokens[i];
             const QChar first = t.isEmpty() ? QChar() : t.at(0);
             if (t == kCR) {
                 OutputLineNumber();
@@ -82,11 +87,11 @@ void clsCodeProcessor::OutputJScriptStatement(const TokenList& tokens)
             if (scripttokens::isHtmlCommentOpener(t)) {
                 SetFonts(tokenclass::Comments);
                 DrawText(t);
-                for (++i; i < tokens.size() && tokens.at(i) != u"-->" && tokens.at(i) != kCR; ++i) {
-                    const auto pieces = QStringView(tokens.at(i)).split(u'\r');
+                for (++i; i < tokens.size() && tokens[i] != u"-->" && tokens[i] != kCR; ++i) {
+                    const auto pieces = tokens[i].split(u'\r');
                     for (qsizetype p = 0; p < pieces.size(); ++p) {
                         SetFonts(tokenclass::Comments);
-                        DrawText(pieces[p].toString());
+                        DrawText(pieces[p]);
                         if (p + 1 < pieces.size()) {
                             OutputLineNumber();
                             IndentJScript();
@@ -95,24 +100,24 @@ void clsCodeProcessor::OutputJScriptStatement(const TokenList& tokens)
                 }
                 if (i >= tokens.size())
                     return;
-                if (tokens.at(i) == kCR) {
+                if (tokens[i] == kCR) {
                     OutputLineNumber();
                     return;
                 }
                 SetFonts(tokenclass::Comments);
-                DrawText(tokens.at(i));
+                DrawText(tokens[i]);
             } else if (first == u'<') {
                 if (js.HighlightScriptTags && isScriptDelimiter(t)) {
-                    drawJScriptDelimiterBox(t);
+                    drawJScriptDelimiterBox(t.toString());
                     DrawScriptIndicator();
                 }
                 SetFonts(tokenclass::Identifiers);
                 DrawText(t);
             } else if (t.startsWith(u"/*")) {
-                const auto pieces = QStringView(t).split(u'\r');
+                const auto pieces = t.split(u'\r');
                 for (const QStringView piece : pieces) {
                     SetFonts(tokenclass::Comments);
-                    DrawText(piece.toString());
+                    DrawText(piece);
                     OutputLineNumber();
                 }
             } else if (t.startsWith(u"//")) {
@@ -136,14 +141,13 @@ void clsCodeProcessor::OutputJScriptStatement(const TokenList& tokens)
                 // "#" keeps the style of the text before it; opening a line, that is still the gutter's,
                 // so it takes the style of the word or number it introduces.
                 if (g_bLineEmpty)
-                    SetFonts(i + 1 < tokens.size() ? jscriptClass(tokens.at(i + 1))
-                                                   : tokenclass::Identifiers);
+                    SetFonts(i + 1 < tokens.size() ? jscriptClass(tokens[i + 1]) : tokenclass::Identifiers);
                 DrawText(t);
             } else {
                 SetFonts(tokenclass::Identifiers);
                 // The closing delimiter is framed like the opening one, in the same colours.
                 if (js.HighlightScriptTags && isScriptDelimiter(t))
-                    drawJScriptDelimiterBox(t);
+                    drawJScriptDelimiterBox(t.toString());
                 DrawText(t);
             }
             YieldToUi();

@@ -13,7 +13,7 @@ namespace folionix {
 
 namespace {
 
-const QString kCR = QStringLiteral("\r");
+constexpr QStringView kCR = u"\r";
 
 bool isWordChar(QChar c)
 {
@@ -29,10 +29,10 @@ bool isHexLetterOrAmp(QChar c)
 // Whether a "/" after these tokens of the line stands where an operand is due: at the line's start,
 // after an operator or an opening bracket, or after a keyword that takes an expression. After a name,
 // a number, a string or a closing bracket it is a division.
-bool operandExpected(const TokenList& tokens)
+bool operandExpected(const TokenViews& tokens)
 {
-    for (qsizetype i = tokens.size() - 1; i >= 0; --i) {
-        const QString& t = tokens.at(i);
+    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
+        const QStringView t = *it;
         if (t.isEmpty() || t.at(0) == u' ' || t.startsWith(u"/*") || t.startsWith(u"//"))
             continue; // blanks and comments say nothing
         const QChar first = t.at(0);
@@ -84,25 +84,21 @@ qsizetype regExpLiteralLength(QStringView text)
     return 0;
 }
 
-QString joinedTrimmed(const TokenList& tokens)
-{
-    QString text;
-    for (const QString& t : tokens)
-        text += t;
-    text.remove(u'\r');
-    return text.trimmed();
-}
-
 } // namespace
 
 void clsCodeProcessor::ParseJScript(SourceBuffer& buffer, const QString& terminator)
 {
     mendwick::ErrorTrace trace("clsCodeProcessor", "ParseJScript");
     mendwick::Quietly([&] {
+        TokenViews tokens;
+        std::vector<QString> made;
         while (!buffer.isEmpty()) {
-            const TokenList tokens = ParseJScriptStatement(buffer, terminator);
-            OutputJScriptStatement(tokens);
-            if (g_bCancelled || EndsWith(joinedTrimmed(tokens), terminator) || buffer.startsWith(terminator))
+            tokens.clear();
+            made.clear();
+            parseJScriptStatement(buffer, tokens, made);
+            outputJScriptStatement(tokens);
+            if (g_bCancelled || scripttokens::endsWithTerminator(tokens, terminator) ||
+                buffer.startsWith(terminator))
                 break;
         }
     });
@@ -110,14 +106,36 @@ void clsCodeProcessor::ParseJScript(SourceBuffer& buffer, const QString& termina
 
 TokenList clsCodeProcessor::ParseJScriptStatement(SourceBuffer& buffer, const QString&)
 {
-    mendwick::ErrorTrace trace("clsCodeProcessor", "ParseJScriptStatement");
+    TokenViews views;
+    std::vector<QString> made;
+    parseJScriptStatement(buffer, views, made);
     TokenList tokens;
+    tokens.reserve(qsizetype(views.size()));
+    for (const QStringView token : views)
+        tokens.append(token.toString());
+    return tokens;
+}
+
+void clsCodeProcessor::parseJScriptStatement(SourceBuffer& buffer, TokenViews& tokens,
+                                             std::vector<QString>& made)
+{
+    mendwick::ErrorTrace trace("clsCodeProcessor", "ParseJScriptStatement");
     mendwick::Guard(trace, [&] {
         g_iCurrentLanguage = LangJScript;
-        // The end of the buffer reads as a line end, so a last line without one is still printed.
+        // The end of the buffer reads as a line end, so a last line without one is still printed. c was
+        // taken off the buffer at position at: a token that starts with it is a view of the buffer.
+        qsizetype at = buffer.position();
         QChar c = buffer.isEmpty() ? QChar(u'\r') : buffer.take(1).at(0);
-        const auto next = [&] { c = buffer.isEmpty() ? QChar(u'\r') : buffer.take(1).at(0); };
-        const auto store = [&](QString token) { tokens.append(std::move(token)); };
+        const auto next = [&] {
+            at = buffer.position();
+            c = buffer.isEmpty() ? QChar(u'\r') : buffer.take(1).at(0);
+        };
+        const auto store = [&](QStringView token) { tokens.push_back(token); };
+        // c and the n characters after it, taken off the buffer.
+        const auto storeWithNext = [&](qsizetype n) {
+            buffer.consume(n);
+            store(buffer.slice(at, buffer.position() - at));
+        };
         while (!g_bCancelled) {
             YieldToUi();
             const QStringView rest = buffer.rest();
@@ -127,26 +145,27 @@ TokenList clsCodeProcessor::ParseJScriptStatement(SourceBuffer& buffer, const QS
             }
             if (c == u'<') {
                 const qsizetype n = scan::scriptDelimiter(rest);
-                const QString match = rest.left(n).toString();
+                const QStringView match = rest.left(n);
+                const QStringView opener = buffer.slice(at, n + 1);
                 if (n == 0) {
-                    store(QStringLiteral("<"));
+                    store(u"<");
                 } else if (match == u"%") {
                     buffer.consume(n);
-                    store(QStringLiteral("<%"));
+                    store(u"<%");
                 } else if (match.compare(u"script>", Qt::CaseInsensitive) == 0 ||
                            match.compare(u"script", Qt::CaseInsensitive) == 0) {
                     buffer.consume(n);
-                    store(u'<' + match);
+                    store(opener);
                     StatementCount = -1;
                 } else if (match.startsWith(u'/')) {
-                    if (scripttokens::takeClosingScriptTag(buffer, n, match, tokens)) {
+                    if (scripttokens::takeClosingScriptTag(buffer, n, opener, tokens)) {
                         c = u'\r';
                         continue;
                     }
                 } else if (StatementCount == 0) {
-                    scripttokens::takeCommentOpenerLine(buffer, n, match, tokens);
+                    scripttokens::takeCommentOpenerLine(buffer, n, opener, tokens);
                 } else {
-                    scripttokens::takeHtmlComment(buffer, n, match, tokens);
+                    scripttokens::takeHtmlComment(buffer, n, opener, tokens);
                 }
                 next();
                 continue;
@@ -154,11 +173,11 @@ TokenList clsCodeProcessor::ParseJScriptStatement(SourceBuffer& buffer, const QS
             if (c == u'%') {
                 const qsizetype n = scan::closingDelimiterRest(rest);
                 if (n >= 0) {
-                    store(QStringLiteral("%>"));
+                    store(u"%>");
                     buffer.consume(n);
                     break; // the statement ends without a line end
                 }
-                store(QStringLiteral("%"));
+                store(u"%");
                 next();
                 continue;
             }
@@ -166,7 +185,7 @@ TokenList clsCodeProcessor::ParseJScriptStatement(SourceBuffer& buffer, const QS
                 qsizetype n = 0;
                 while (n < rest.size() && rest.at(n) == u' ')
                     ++n;
-                store(c + buffer.take(n).toString());
+                storeWithNext(n);
                 next();
                 continue;
             }
@@ -174,7 +193,7 @@ TokenList clsCodeProcessor::ParseJScriptStatement(SourceBuffer& buffer, const QS
                 qsizetype n = 0;
                 while (n < rest.size() && isWordChar(rest.at(n)))
                     ++n;
-                store(c + buffer.take(n).toString());
+                storeWithNext(n);
                 next();
                 continue;
             }
@@ -182,7 +201,7 @@ TokenList clsCodeProcessor::ParseJScriptStatement(SourceBuffer& buffer, const QS
                 qsizetype n = 0;
                 while (n < rest.size() && scan::isAsciiDigit(rest.at(n)))
                     ++n;
-                store(c + buffer.take(n).toString());
+                storeWithNext(n);
                 next();
                 continue;
             }
@@ -194,22 +213,25 @@ TokenList clsCodeProcessor::ParseJScriptStatement(SourceBuffer& buffer, const QS
                     while (n < rest.size() && isHexLetterOrAmp(rest.at(n)))
                         ++n;
                 }
-                store(c + buffer.take(n).toString());
+                storeWithNext(n);
                 next();
                 continue;
             }
             if (c == u'/') {
                 if (rest.startsWith(u'/')) {
-                    store(c + buffer.take(scan::restOfLine(rest)).toString());
+                    storeWithNext(scan::restOfLine(rest));
                 } else if (rest.startsWith(u'*')) {
+                    // The comment's token ends with a CR of its own: it is made, not a view.
                     const qsizetype end = rest.indexOf(u"*/", 1);
                     const qsizetype n = end < 0 ? rest.size() : end + 2;
-                    store(c + buffer.take(n).toString() + u'\r');
+                    buffer.consume(n);
+                    made.push_back(buffer.slice(at, buffer.position() - at).toString() + u'\r');
+                    store(made.back());
                 } else if (!InStyleSheet && operandExpected(tokens)) {
                     // Where an operand is due a slash opens a regular expression, not a division.
-                    store(c + buffer.take(regExpLiteralLength(rest)).toString());
+                    storeWithNext(regExpLiteralLength(rest));
                 } else {
-                    store(QStringLiteral("/"));
+                    store(u"/");
                 }
                 next();
                 continue;
@@ -217,22 +239,21 @@ TokenList clsCodeProcessor::ParseJScriptStatement(SourceBuffer& buffer, const QS
             if (c == u'"' || c == u'\'') {
                 // A string ends at its own quote (a backslash escapes one) or, left open, at its line end.
                 const scan::StringExtent extent = scan::stringLiteral(rest, c, true);
-                store(c + buffer.take(extent.length).toString());
+                storeWithNext(extent.length);
                 next();
                 continue;
             }
             if (c.isHighSurrogate() && !rest.isEmpty() && rest.at(0).isLowSurrogate()) {
-                store(c + buffer.take(1).toString());
+                storeWithNext(1);
                 next();
                 continue;
             }
-            store(QString(c));
+            storeWithNext(0);
             next();
         }
     });
     if (tokens.size() > 1)
         ++StatementCount;
-    return tokens;
 }
 
 } // namespace folionix

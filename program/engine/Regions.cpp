@@ -218,9 +218,14 @@ void clsCodeProcessor::ParseScriptFile(SourceBuffer& buffer, int32_t language)
         StatementCount = 1;
         while (!buffer.isEmpty() && !g_bCancelled) {
             if (language == LangJScript) {
-                OutputJScriptStatement(ParseJScriptStatement(buffer, QString()));
+                TokenViews tokens;
+                std::vector<QString> made;
+                parseJScriptStatement(buffer, tokens, made);
+                outputJScriptStatement(tokens);
             } else {
-                OutputVBScriptStatement(ParseVBScriptStatement(buffer, QString()), QString());
+                TokenViews tokens;
+                parseVBScriptStatement(buffer, tokens);
+                outputVBScriptStatement(tokens);
             }
         }
     });

@@ -6,6 +6,7 @@
 #include <PrintSurface.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace folionix {
@@ -30,7 +31,11 @@ void clsCodeProcessor::OutputLineNumber()
         const clsOptions& o = Options();
         g_lLineNumberWidth = 0;
         s.styles().Apply(tokenclass::LineNumbers);
-        QString prefix;
+        // The gutter is built in place for every line: " ", the number (five digits at least) or five
+        // blanks, two blanks for the script indicator; two more blanks are measured after it.
+        char16_t gutter[40];
+        qsizetype length = 0;
+        gutter[length++] = u' ';
         if (o.LineNumbersRequired) {
             s.setMeasureLineText(QStringLiteral("Tg"));
             if (s.CurrentY() + s.MeasuredTextHeight() > s.PageHeight() - s.MarginBottom()) {
@@ -41,21 +46,32 @@ void clsCodeProcessor::OutputLineNumber()
                     s.NewColumn();
                 }
             }
-            g_lLineNumberWidth = s.TextWidth(QStringLiteral("999999999"));
+            g_lLineNumberWidth = s.TextWidth(u"999999999");
             const int32_t step = o.LineNumberStep == 0 ? 1 : o.LineNumberStep;
-            if (g_lLineNumber % step == 0)
-                prefix = QString::number(g_lLineNumber).rightJustified(5, u'0');
-            else
-                prefix = QStringLiteral("     ");
+            if (g_lLineNumber % step == 0) {
+                char digits[16];
+                const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, g_lLineNumber);
+                const qsizetype count = end - digits;
+                for (qsizetype pad = count; pad < 5; ++pad)
+                    gutter[length++] = u'0';
+                for (qsizetype i = 0; i < count; ++i)
+                    gutter[length++] = char16_t(digits[i]);
+            } else {
+                for (int i = 0; i < 5; ++i)
+                    gutter[length++] = u' ';
+            }
         }
-        if (o.JScriptOptions.PrintScriptIndicator || o.VBScriptOptions.PrintScriptIndicator)
-            prefix += QLatin1String("  ");
+        if (o.JScriptOptions.PrintScriptIndicator || o.VBScriptOptions.PrintScriptIndicator) {
+            gutter[length++] = u' ';
+            gutter[length++] = u' ';
+        }
         if (!(g_bLineEmpty && g_iCurrentLanguage == LangHTML && g_lLineNumber != 1)) {
             g_bLineEmpty = true;
             s.AddParagraph(QString());
-            const QString gutter = u' ' + prefix;
-            s.AddText(gutter);
-            g_lLineNumberWidth = s.TextWidth(gutter + QLatin1String("  "));
+            s.AddText(QStringView(gutter, length));
+            gutter[length] = u' ';
+            gutter[length + 1] = u' ';
+            g_lLineNumberWidth = s.TextWidth(QStringView(gutter, length + 2));
         }
         ++g_lLineNumber;
     });
@@ -83,7 +99,7 @@ void clsCodeProcessor::beginContinuationLine()
     s.setCurrentX(s.CurrentX() + s.TextWidth(kContinuationMark));
 }
 
-void clsCodeProcessor::DrawText(const QString& text)
+void clsCodeProcessor::DrawText(QStringView text)
 {
     if (text.isEmpty())
         return;
@@ -114,7 +130,7 @@ void clsCodeProcessor::DrawText(const QString& text)
 // A text wider than a whole line, printed as if character by character: every character goes on
 // the current line while it fits, otherwise on a continuation line. Characters that share a line are
 // added as one run, which gives the same page with far fewer runs for very long lines.
-void clsCodeProcessor::drawWrapped(const QString& text)
+void clsCodeProcessor::drawWrapped(QStringView text)
 {
     PrintSurface& s = Surface();
     const QStringView all(text);
@@ -132,7 +148,7 @@ void clsCodeProcessor::drawWrapped(const QString& text)
         if (g_bCancelled)
             return;
         const qsizetype n = unitLength(all, i);
-        const double w = s.TextWidth(QString::fromRawData(all.data() + i, n));
+        const double w = s.TextWidth(all.mid(i, n));
         s.RefreshTextArea();
         const double room = s.TextAreaRight() - (s.CurrentX() + chunkWidth);
         if (w > room) {
@@ -244,7 +260,12 @@ void clsCodeProcessor::drawIndentBlanks(qint64 blanks, qint64 cap)
 {
     if (blanks <= 0)
         return;
-    DrawText(QString(qsizetype(std::min(blanks, cap)), u' '));
+    const qsizetype count = qsizetype(std::min(blanks, cap));
+    static const QString kBlanks(256, u' ');
+    if (count <= kBlanks.size())
+        DrawText(QStringView(kBlanks).left(count));
+    else
+        DrawText(QString(count, u' '));
     if (blanks <= cap)
         return;
     // Deeper levels still count, but the code starts no further right than half the line: a small

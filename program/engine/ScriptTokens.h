@@ -5,57 +5,118 @@
 #include "SourceBuffer.h"
 
 // Token collectors shared by the VBScript and JScript tokenizers. Each starts with the buffer right
-// after a "<" whose delimiter (n characters, already matched as match) follows.
+// after a "<" whose delimiter (n characters) follows; opener is that "<" and its delimiter, as they
+// stand in the buffer. Tokens are stored as copies (TokenList) or as views into the buffer (TokenViews).
 namespace folionix::scripttokens {
+
+inline void addToken(TokenList& tokens, QStringView token)
+{
+    tokens.append(token.toString());
+}
+
+inline void addToken(TokenViews& tokens, QStringView token)
+{
+    tokens.push_back(token);
+}
 
 // "</script>", or "</script" with blanks before its ">": stores the tag (and a ">" when it was apart)
 // and says whether the statement ends here.
-inline bool takeClosingScriptTag(SourceBuffer& buffer, qsizetype n, const QString& match, TokenList& tokens)
+template <typename Tokens>
+bool takeClosingScriptTag(SourceBuffer& buffer, qsizetype n, QStringView opener, Tokens& tokens)
 {
     buffer.consume(n);
-    tokens.append(u'<' + match);
-    if (match.endsWith(u'>'))
+    addToken(tokens, opener);
+    if (opener.endsWith(u'>'))
         return true; // a ">" after this one is the next statement's, not the tag's
     const QStringView after = buffer.rest();
     const qsizetype ws = leadingWhitespaceLength(after);
     const bool bracket = ws < after.size() && after.at(ws) == u'>';
     if (bracket) {
         buffer.consume(ws + 1);
-        tokens.append(QStringLiteral(">"));
+        addToken(tokens, u">");
     }
     return bracket;
 }
 
 // An HTML comment opener on the first statement of a block: the opener, then the rest of its line.
-inline void takeCommentOpenerLine(SourceBuffer& buffer, qsizetype n, const QString& match, TokenList& tokens)
+template <typename Tokens>
+void takeCommentOpenerLine(SourceBuffer& buffer, qsizetype n, QStringView opener, Tokens& tokens)
 {
     buffer.consume(n);
-    tokens.append(u'<' + match);
-    tokens.append(buffer.take(scan::restOfLine(buffer.rest())).toString());
+    addToken(tokens, opener);
+    addToken(tokens, buffer.take(scan::restOfLine(buffer.rest())));
 }
 
 // An HTML comment inside the code runs to its "-->" (or the end of the buffer) and follows the tokens
 // already collected: its opener as written ("<!--" or "<--"), "", its text, "-->" (empty when the
 // buffer ends first).
-inline void takeHtmlComment(SourceBuffer& buffer, qsizetype n, const QString& match, TokenList& tokens)
+template <typename Tokens>
+void takeHtmlComment(SourceBuffer& buffer, qsizetype n, QStringView opener, Tokens& tokens)
 {
     buffer.consume(n);
     const qsizetype end = buffer.indexOf(u"-->");
-    tokens.append(u'<' + match);
-    tokens.append(QString());
+    addToken(tokens, opener);
+    addToken(tokens, QStringView());
     if (end >= 0) {
-        tokens.append(buffer.take(end).toString());
+        addToken(tokens, buffer.take(end));
         buffer.consume(3);
-        tokens.append(QStringLiteral("-->"));
+        addToken(tokens, u"-->");
     } else {
         // Unterminated: no "-->" the file does not have.
-        tokens.append(buffer.take(buffer.size()).toString());
-        tokens.append(QString());
+        addToken(tokens, buffer.take(buffer.size()));
+        addToken(tokens, QStringView());
     }
 }
 
+// Whether the tokens, joined without their CRs and trimmed, end with terminator (ignoring case); an
+// empty terminator ends anything. Read backwards from the end: only as many characters as the
+// terminator has are looked at.
+inline bool endsWithTerminator(const TokenViews& tokens, QStringView terminator)
+{
+    if (terminator.isEmpty())
+        return true;
+    qsizetype matched = 0;
+    bool trailing = true; // still inside the white space the trimming takes off the end
+    for (auto token = tokens.rbegin(); token != tokens.rend(); ++token) {
+        for (qsizetype i = token->size() - 1; i >= 0; --i) {
+            const QChar c = token->at(i);
+            if (c == u'\r' || (trailing && c.isSpace()))
+                continue;
+            trailing = false;
+            if (matched == terminator.size())
+                return true;
+            const QChar wanted = terminator.at(terminator.size() - 1 - matched);
+            if (c != wanted && c.toCaseFolded() != wanted.toCaseFolded())
+                return false;
+            ++matched;
+        }
+    }
+    return matched == terminator.size();
+}
+
+// Whether the tokens, joined and trimmed, start with prefix (ignoring case).
+inline bool startsWithText(const TokenViews& tokens, QStringView prefix)
+{
+    qsizetype matched = 0;
+    bool leading = true; // still inside the white space the trimming takes off the front
+    for (const QStringView token : tokens) {
+        for (const QChar c : token) {
+            if (matched == prefix.size())
+                return true;
+            if (leading && c.isSpace())
+                continue;
+            leading = false;
+            const QChar wanted = prefix.at(matched);
+            if (c != wanted && c.toCaseFolded() != wanted.toCaseFolded())
+                return false;
+            ++matched;
+        }
+    }
+    return matched == prefix.size();
+}
+
 // Whether a token opens an HTML comment inside script code.
-inline bool isHtmlCommentOpener(const QString& token)
+inline bool isHtmlCommentOpener(QStringView token)
 {
     return token == u"<!--" || token == u"<--";
 }

@@ -28,6 +28,12 @@ public:
     {
         return rest().startsWith(prefix, cs);
     }
+    // Characters of the whole text by absolute position, taken or not: tokens refer to the text they
+    // came from instead of copying it.
+    QStringView slice(qsizetype from, qsizetype length) const
+    {
+        return QStringView(m_text).mid(from, length);
+    }
     // Takes n characters (at most what is left) off the front.
     QStringView take(qsizetype n);
     void consume(qsizetype n) { take(n); }

@@ -16,20 +16,40 @@ namespace folionix {
 
 namespace {
 
-const QString kCR = QStringLiteral("\r");
+constexpr QStringView kCR = u"\r";
 
-QString joinedText(const TokenList& tokens, qsizetype from = 0)
+// Whether a token is the one character c: tested inline, as it is asked several times per token.
+bool isChar(QStringView token, char16_t c)
 {
-    QString text;
-    for (qsizetype i = from; i < tokens.size(); ++i)
-        text += tokens.at(i);
-    text.remove(u'\r');
+    return token.size() == 1 && token.front() == c;
+}
+
+// The statement's tokens joined without their CRs and trimmed, written into one allocation.
+QString joinedText(const TokenViews& tokens)
+{
+    qsizetype length = 0;
+    for (const QStringView token : tokens)
+        length += token.size();
+    QString text(length, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const start = out;
+    for (const QStringView token : tokens) {
+        for (const QChar c : token) {
+            *out = c.unicode();
+            out += c != u'\r';
+        }
+    }
+    text.truncate(out - start);
     return text.trimmed();
 }
 
 // The statement begins with one of the procedure-header words and a blank.
 bool isProcedureHeader(const QString& text)
 {
+    // Each word starts with f, p or s: anything else is no header.
+    const char16_t first = text.isEmpty() ? 0 : char16_t(text.front().unicode() | 0x20);
+    if (text.isEmpty() || (text.front().unicode() < 128 && first != u'f' && first != u'p' && first != u's'))
+        return false;
     for (const char16_t* start : {u"private function ", u"function ", u"private sub ", u"sub ",
                                   u"private property ", u"public property ", u"friend ", u"public function "})
         if (StartsWith(text, QStringView(start)))
@@ -39,8 +59,13 @@ bool isProcedureHeader(const QString& text)
 
 bool isProcedureEnd(const QString& text)
 {
-    QString t = text;
-    t.replace(u'\r', u' ');
+    QString replaced;
+    QStringView t(text);
+    if (t.contains(u'\r')) {
+        replaced = text;
+        replaced.replace(u'\r', u' ');
+        t = replaced;
+    }
     t = t.trimmed();
     for (const char16_t* end : {u"end function", u"end sub", u"end property"}) {
         const QStringView e(end);
@@ -50,22 +75,44 @@ bool isProcedureEnd(const QString& text)
     return false;
 }
 
-bool isRemToken(const QString& token)
+bool isRemToken(QStringView token)
 {
-    return StartsWith(QStringView(token).mid(leadingWhitespaceLength(token)), u"REM ");
+    // Nearly every token fails on its first letter, which only an R (or a letter that folds to r) passes.
+    const QStringView rest = token.mid(leadingWhitespaceLength(token));
+    if (rest.isEmpty() || (rest.front().unicode() < 128 && (rest.front().unicode() | 0x20) != u'r'))
+        return false;
+    return StartsWith(rest, u"REM ");
 }
 
-bool isScriptDelimiter(const QString& token)
+bool isScriptDelimiter(QStringView token)
 {
+    // Every delimiter starts with "%" or "<".
+    if (token.isEmpty() || (token.front() != u'%' && token.front() != u'<'))
+        return false;
     for (const char16_t* d : {u"%>", u"<%", u"<Script", u"<Script>", u"</Script>"})
         if (token.compare(QStringView(d), Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
 
-QString formatKeyword(const QString& word)
+// A keyword as printed when keywords are formatted: first letter capital, the rest small. Most are
+// written that way already and are printed as they stand.
+QStringView formatKeyword(QStringView word, QString& formatted)
 {
-    return word.isEmpty() ? word : word.left(1).toUpper() + word.mid(1).toLower();
+    if (word.isEmpty())
+        return word;
+    bool ascii = true;
+    bool asWritten = !(word.at(0).unicode() >= u'a' && word.at(0).unicode() <= u'z');
+    for (qsizetype i = 0; i < word.size() && ascii; ++i) {
+        const char16_t u = word.at(i).unicode();
+        ascii = u < 128;
+        if (i > 0 && u >= u'A' && u <= u'Z')
+            asWritten = false;
+    }
+    if (ascii && asWritten)
+        return word;
+    formatted = word.left(1).toString().toUpper() + word.mid(1).toString().toLower();
+    return formatted;
 }
 
 } // namespace
@@ -89,15 +136,29 @@ bool IsLabel(const QString& text)
     return true;
 }
 
-void clsCodeProcessor::printWordByWord(const QString& token, const QString& tokenClass, bool procedureHeader)
+// Each word with the blank after it, as it stands in the token: one run per word.
+void clsCodeProcessor::printWordByWord(QStringView token, const QString& tokenClass, bool procedureHeader)
 {
     SetFonts(tokenClass, procedureHeader);
-    const auto words = QStringView(token).split(u' ');
-    for (qsizetype w = 0; w < words.size(); ++w)
-        DrawText(words[w].toString() + (w + 1 < words.size() ? QStringLiteral(" ") : QString()));
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype blank = token.indexOf(u' ', start);
+        if (blank < 0) {
+            DrawText(token.mid(start));
+            return;
+        }
+        DrawText(token.mid(start, blank + 1 - start));
+        start = blank + 1;
+    }
 }
 
 void clsCodeProcessor::OutputVBScriptStatement(const TokenList& givenTokens, const QString&)
+{
+    TokenViews tokens(givenTokens.cbegin(), givenTokens.cend());
+    outputVBScriptStatement(tokens);
+}
+
+void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
 {
     mendwick::ErrorTrace trace("clsCodeProcessor", "OutputVBScriptStatement");
     mendwick::Guard(trace, [&] {
@@ -105,7 +166,6 @@ void clsCodeProcessor::OutputVBScriptStatement(const TokenList& givenTokens, con
         if (g_bCancelled)
             return;
         const clsLanguageOptions& vbs = Options().VBScriptOptions;
-        TokenList tokens = givenTokens;
         QString text = joinedText(tokens);
         if (m_host && !g_bSamplePreview && m_sinceYield.isValid() && m_sinceYield.elapsed() >= 30)
             m_host->displayStatus(text);
@@ -114,11 +174,11 @@ void clsCodeProcessor::OutputVBScriptStatement(const TokenList& givenTokens, con
         if (procedureHeader)
             DrawConnectionsInstance().UnstackAll();
 
-        qsizetype start = 0;
+        size_t start = 0;
         QString connectionText = text;
         const auto firstPrintable = [&] {
-            qsizetype i = 0;
-            while (i < tokens.size() && tokens.at(i) != kCR && QStringView(tokens.at(i)).trimmed().isEmpty())
+            size_t i = 0;
+            while (i < tokens.size() && tokens[i] != kCR && tokens[i].trimmed().isEmpty())
                 ++i;
             return i;
         };
@@ -149,16 +209,17 @@ void clsCodeProcessor::OutputVBScriptStatement(const TokenList& givenTokens, con
 
         const bool connections = vbs.PrintConnections;
         bool connected = false;
-        QString previous;
-        for (qsizetype i = start; i < tokens.size() && !g_bCancelled; ++i) {
-            const QString& t = tokens.at(i);
+        QStringView previous;
+        QString formatted;
+        for (size_t i = start; i < tokens.size() && !g_bCancelled; ++i) {
+            const QStringView t = tokens[i];
             const QChar first = t.isEmpty() ? QChar() : t.at(0);
             if (isRemToken(t)) {
                 printWordByWord(t, tokenclass::Comments, procedureHeader);
                 OutputLineNumber();
                 return;
             }
-            if (t == kCR) {
+            if (isChar(t, u'\r')) {
                 if (connections) {
                     trace.Stage("Draw connections");
                     DrawConnectionsInstance().DrawConnections();
@@ -168,7 +229,7 @@ void clsCodeProcessor::OutputVBScriptStatement(const TokenList& givenTokens, con
             }
             if (scripttokens::isHtmlCommentOpener(t)) {
                 i = printHtmlCommentInCode(tokens, i, connections);
-                if (i < tokens.size() && tokens.at(i) == kCR)
+                if (i < tokens.size() && tokens[i] == kCR)
                     --i; // the line's end is handled as any other
             } else if (first == u'\'') {
                 printWordByWord(t, tokenclass::Comments, procedureHeader);
@@ -177,29 +238,30 @@ void clsCodeProcessor::OutputVBScriptStatement(const TokenList& givenTokens, con
             } else if (scan::isAsciiDigit(first) || first == u'&') {
                 SetFonts(tokenclass::Constants, procedureHeader);
                 DrawText(t);
-            } else if (t.isEmpty() || t == u" " || !(first.isLetter() || first == u'_' || first == u'#')) {
+            } else if (t.isEmpty() || isChar(t, u' ') ||
+                       !(first.isLetter() || first == u'_' || first == u'#')) {
                 SetFonts(tokenclass::Identifiers, procedureHeader);
                 if (vbs.HighlightScriptTags && isScriptDelimiter(t)) {
                     const bool colour = Options().ColorMode == 2;
-                    DrawDelimiterBox(t, colour ? vbs.ScriptTagsBorderColor : 0,
+                    DrawDelimiterBox(t.toString(), colour ? vbs.ScriptTagsBorderColor : 0,
                                      colour ? vbs.ScriptTagsFillColor : 0xFFFFFF);
                     DrawScriptIndicator();
                 }
                 DrawText(t);
             } else {
                 // A word right after "." or "!" is a member name, never a keyword.
-                const bool member = previous == u"." || previous == u"!";
+                const bool member = isChar(previous, u'.') || isChar(previous, u'!');
                 const bool keyword = !member && VBScriptKeywords().contains(t);
-                const bool takesPart = keyword || t == u"#";
+                const bool takesPart = keyword || isChar(t, u'#');
                 if (takesPart && connections && !connected) {
                     connected = true;
-                    DrawConnectionsInstance().FilterConnectionKeyword(connectionText, t);
+                    DrawConnectionsInstance().FilterConnectionKeyword(connectionText, t.toString());
                 }
                 if (keyword) {
                     SetFonts(tokenclass::Keywords, procedureHeader);
-                    DrawText(vbs.FormatKeywords ? formatKeyword(t) : t);
+                    DrawText(vbs.FormatKeywords ? formatKeyword(t, formatted) : t);
                 } else {
-                    if (t != u"#")
+                    if (!isChar(t, u'#'))
                         SetFonts(tokenclass::Identifiers, procedureHeader);
                     DrawText(t);
                 }
@@ -214,12 +276,12 @@ void clsCodeProcessor::OutputVBScriptStatement(const TokenList& givenTokens, con
 
 // An HTML comment inside VBScript code, from its "<!--" at index i: its text keeps its lines, each
 // line end a numbered line of its own; returns the index of its "-->" (or of what ends it).
-qsizetype clsCodeProcessor::printHtmlCommentInCode(const TokenList& tokens, qsizetype i, bool connections)
+size_t clsCodeProcessor::printHtmlCommentInCode(const TokenViews& tokens, size_t i, bool connections)
 {
     SetFonts(tokenclass::Comments);
-    DrawText(tokens.at(i));
-    for (++i; i < tokens.size() && tokens.at(i) != u"-->" && tokens.at(i) != kCR && !g_bCancelled; ++i) {
-        const auto pieces = QStringView(tokens.at(i)).split(u'\r');
+    DrawText(tokens[i]);
+    for (++i; i < tokens.size() && tokens[i] != u"-->" && tokens[i] != kCR && !g_bCancelled; ++i) {
+        const auto pieces = tokens[i].split(u'\r');
         for (qsizetype p = 0; p < pieces.size(); ++p) {
             if (p > 0) {
                 if (connections)
@@ -228,17 +290,17 @@ qsizetype clsCodeProcessor::printHtmlCommentInCode(const TokenList& tokens, qsiz
                 IndentVBScript();
             }
             SetFonts(tokenclass::Comments);
-            DrawText(pieces[p].toString());
+            DrawText(pieces[p]);
         }
     }
-    if (i < tokens.size() && tokens.at(i) == u"-->") {
+    if (i < tokens.size() && tokens[i] == u"-->") {
         SetFonts(tokenclass::Comments);
-        DrawText(tokens.at(i));
+        DrawText(tokens[i]);
     }
     return i;
 }
 
-void clsCodeProcessor::printLabelAndIndent(TokenList& tokens, QString& text)
+void clsCodeProcessor::printLabelAndIndent(TokenViews& tokens, QString& text)
 {
     PrintSurface& s = Surface();
     double labelStart = -1;
@@ -253,9 +315,10 @@ void clsCodeProcessor::printLabelAndIndent(TokenList& tokens, QString& text)
             DrawText(label.trimmed());
             labelEnd = s.CurrentX();
             s.setCurrentX(labelStart);
-            for (qsizetype i = 0; i < tokens.size();) {
-                if (tokens.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                    tokens.remove(i, std::min<qsizetype>(3, tokens.size() - i));
+            for (size_t i = 0; i < tokens.size();) {
+                if (tokens[i].compare(name, Qt::CaseInsensitive) == 0)
+                    tokens.erase(tokens.begin() + qsizetype(i),
+                                 tokens.begin() + qsizetype(std::min<size_t>(3, tokens.size() - i) + i));
                 else
                     ++i;
             }
@@ -266,9 +329,7 @@ void clsCodeProcessor::printLabelAndIndent(TokenList& tokens, QString& text)
     if (g_bLineEmpty && Options().VBScriptOptions.IndentSourceCode) {
         // The indenter need not build more blanks than can be printed (one more says "cut short").
         const qint64 cap = indentCap();
-        const QString indented = ::folionix::IndentVBScript().IndentLine(text.trimmed(), cap + 1);
-        if (indented.size() > 1)
-            drawIndentBlanks(leadingWhitespaceLength(indented), cap);
+        drawIndentBlanks(::folionix::IndentVBScript().IndentBlanks(text.trimmed(), cap + 1), cap);
     }
     // The code after a label never runs into it.
     if (labelEnd >= 0 && s.CurrentX() < labelEnd + s.TextWidth(QStringLiteral(" ")))

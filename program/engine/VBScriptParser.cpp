@@ -11,8 +11,8 @@ namespace folionix {
 
 namespace {
 
-const QString kCR = QStringLiteral("\r");
-const QString kBlank = QStringLiteral(" ");
+constexpr QStringView kCR = u"\r";
+constexpr QStringView kBlank = u" ";
 
 bool isLetter(QChar c)
 {
@@ -30,7 +30,7 @@ bool isHexOrAmp(QChar c)
     return scan::isAsciiDigit(c) || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F') || u == u'&';
 }
 
-bool opensParenthesisGap(const QString& previous)
+bool opensParenthesisGap(QStringView previous)
 {
     static const char16_t* const keywords[] = {u"Select", u"If",  u"Else", u"ElseIf", u"Else if", u"Case",
                                                u"With",   u"For", u"Do",   u"While",  u"Type"};
@@ -40,26 +40,11 @@ bool opensParenthesisGap(const QString& previous)
     return false;
 }
 
-// Whether the statement's tokens, joined without CRs and trimmed, end with terminator.
-bool endsWithTerminator(const TokenList& tokens, const QString& terminator)
-{
-    QString tail;
-    for (qsizetype i = tokens.size() - 1; i >= 0; --i) {
-        tail.prepend(tokens.at(i));
-        QString trimmed = tail;
-        trimmed.remove(u'\r');
-        trimmed = trimmed.trimmed();
-        if (trimmed.size() >= terminator.size() || i == 0)
-            return EndsWith(trimmed, terminator);
-    }
-    return false;
-}
-
 } // namespace
 
 QString clsCodeProcessor::GetNextChar(SourceBuffer& buffer)
 {
-    return buffer.isEmpty() ? kCR : buffer.take(1).toString();
+    return buffer.isEmpty() ? kCR.toString() : buffer.take(1).toString();
 }
 
 QString clsCodeProcessor::PeekNextChar(const SourceBuffer& buffer)
@@ -71,10 +56,12 @@ void clsCodeProcessor::ParseVBScript(SourceBuffer& buffer, const QString& termin
 {
     mendwick::ErrorTrace trace("clsCodeProcessor", "ParseVBScript");
     mendwick::Quietly([&] {
+        TokenViews tokens;
         while (!buffer.isEmpty()) {
-            const TokenList tokens = ParseVBScriptStatement(buffer, terminator);
-            OutputVBScriptStatement(tokens, terminator);
-            if (g_bCancelled || endsWithTerminator(tokens, terminator))
+            tokens.clear();
+            parseVBScriptStatement(buffer, tokens);
+            outputVBScriptStatement(tokens);
+            if (g_bCancelled || (!tokens.empty() && scripttokens::endsWithTerminator(tokens, terminator)))
                 break;
         }
     });
@@ -82,17 +69,37 @@ void clsCodeProcessor::ParseVBScript(SourceBuffer& buffer, const QString& termin
 
 TokenList clsCodeProcessor::ParseVBScriptStatement(SourceBuffer& buffer, const QString&)
 {
-    mendwick::ErrorTrace trace("clsCodeProcessor", "ParseVBScriptStatement");
+    TokenViews views;
+    parseVBScriptStatement(buffer, views);
     TokenList tokens;
+    tokens.reserve(qsizetype(views.size()));
+    for (const QStringView token : views)
+        tokens.append(token.toString());
+    return tokens;
+}
+
+void clsCodeProcessor::parseVBScriptStatement(SourceBuffer& buffer, TokenViews& tokens)
+{
+    mendwick::ErrorTrace trace("clsCodeProcessor", "ParseVBScriptStatement");
     mendwick::Guard(trace, [&] {
         ++StatementCount;
         while (buffer.at(0) == u' ')
             buffer.consume(1);
-        // c is the current character, already taken off the buffer; the end of the buffer reads as CR,
-        // so a last line without a line end is still printed.
+        // c is the current character, already taken off the buffer at position at; the end of the
+        // buffer reads as CR, so a last line without a line end is still printed. A token that starts
+        // with c is a view of the buffer from at.
+        qsizetype at = buffer.position();
         QChar c = buffer.isEmpty() ? QChar(u'\r') : buffer.take(1).at(0);
-        const auto next = [&] { c = buffer.isEmpty() ? QChar(u'\r') : buffer.take(1).at(0); };
-        const auto store = [&](QString token) { tokens.append(std::move(token)); };
+        const auto next = [&] {
+            at = buffer.position();
+            c = buffer.isEmpty() ? QChar(u'\r') : buffer.take(1).at(0);
+        };
+        const auto store = [&](QStringView token) { tokens.push_back(token); };
+        // c and the n characters after it, taken off the buffer.
+        const auto storeWithNext = [&](qsizetype n) {
+            buffer.consume(n);
+            store(buffer.slice(at, buffer.position() - at));
+        };
         while (!g_bCancelled) {
             YieldToUi();
             const QStringView rest = buffer.rest();
@@ -103,24 +110,25 @@ TokenList clsCodeProcessor::ParseVBScriptStatement(SourceBuffer& buffer, const Q
             }
             if (c == u'<') {
                 const qsizetype n = scan::scriptDelimiter(rest);
-                const QString match = rest.left(n).toString();
+                const QStringView match = rest.left(n);
+                const QStringView opener = buffer.slice(at, n + 1);
                 if (n == 0) {
-                    store(QStringLiteral("<"));
+                    store(u"<");
                 } else if (match == u"%" || match.compare(u"script>", Qt::CaseInsensitive) == 0 ||
                            match.compare(u"script", Qt::CaseInsensitive) == 0) {
                     buffer.consume(n);
-                    store(u'<' + match);
+                    store(opener);
                     if (match != u"%")
                         StatementCount = 0;
                 } else if (match.startsWith(u'/')) {
-                    if (scripttokens::takeClosingScriptTag(buffer, n, match, tokens)) {
+                    if (scripttokens::takeClosingScriptTag(buffer, n, opener, tokens)) {
                         c = u'\r';
                         continue;
                     }
                 } else if (StatementCount == 1) {
-                    scripttokens::takeCommentOpenerLine(buffer, n, match, tokens);
+                    scripttokens::takeCommentOpenerLine(buffer, n, opener, tokens);
                 } else {
-                    scripttokens::takeHtmlComment(buffer, n, match, tokens);
+                    scripttokens::takeHtmlComment(buffer, n, opener, tokens);
                 }
                 next();
                 continue;
@@ -128,12 +136,12 @@ TokenList clsCodeProcessor::ParseVBScriptStatement(SourceBuffer& buffer, const Q
             if (c == u'%') {
                 const qsizetype n = scan::closingDelimiterRest(rest);
                 if (n >= 0) {
-                    store(QStringLiteral("%>"));
+                    store(u"%>");
                     buffer.consume(n);
                     c = u'\r';
                     continue;
                 }
-                store(QStringLiteral("%")); // a "%" of its own is kept as it stands
+                store(u"%"); // a "%" of its own is kept as it stands
                 next();
                 continue;
             }
@@ -145,16 +153,15 @@ TokenList clsCodeProcessor::ParseVBScriptStatement(SourceBuffer& buffer, const Q
                 continue;
             }
             if (isLetter(c) || c == u'_') {
-                if (c.toUpper() == u'R' &&
-                    QStringView(rest).left(3).compare(u"EM ", Qt::CaseInsensitive) == 0) {
-                    store(c + buffer.take(scan::restOfLine(buffer.rest())).toString());
+                if (c.toUpper() == u'R' && rest.left(3).compare(u"EM ", Qt::CaseInsensitive) == 0) {
+                    storeWithNext(scan::restOfLine(rest));
                     next();
                     continue;
                 }
                 qsizetype n = 0;
                 while (n < rest.size() && isWordChar(rest.at(n)))
                     ++n;
-                store(c + buffer.take(n).toString());
+                storeWithNext(n);
                 next();
                 continue;
             }
@@ -162,7 +169,7 @@ TokenList clsCodeProcessor::ParseVBScriptStatement(SourceBuffer& buffer, const Q
                 qsizetype n = 0;
                 while (n < rest.size() && scan::isAsciiDigit(rest.at(n)))
                     ++n;
-                store(c + buffer.take(n).toString());
+                storeWithNext(n);
                 next();
                 continue;
             }
@@ -173,7 +180,7 @@ TokenList clsCodeProcessor::ParseVBScriptStatement(SourceBuffer& buffer, const Q
                     while (n < rest.size() && isHexOrAmp(rest.at(n)))
                         ++n;
                 }
-                store(c + buffer.take(n).toString());
+                storeWithNext(n);
                 next();
                 continue;
             }
@@ -183,45 +190,44 @@ TokenList clsCodeProcessor::ParseVBScriptStatement(SourceBuffer& buffer, const Q
                 while (n < rest.size() && rest.at(n) != u'\r' &&
                        !(rest.at(n) == u'%' && scan::closingDelimiterRest(rest.mid(n + 1)) >= 0))
                     ++n;
-                store(c + buffer.take(n).toString());
+                storeWithNext(n);
                 next();
                 continue;
             }
             if (c == u':') {
-                store(QStringLiteral(":"));
+                store(u":");
                 // Only the start of the rest is looked at: a long line of statements stays linear.
                 qsizetype blanks = 0;
                 while (blanks < rest.size() && rest.at(blanks) == u' ')
                     ++blanks;
                 if (rest.mid(blanks).startsWith(u"REM ", Qt::CaseInsensitive))
-                    store(buffer.take(scan::restOfLine(rest)).toString());
+                    store(buffer.take(scan::restOfLine(rest)));
                 next();
                 continue;
             }
             if (c == u'"') {
                 // A string ends at its quote or, left open, at its line end: it never takes the next line.
                 const scan::StringExtent extent = scan::stringLiteral(rest, c, false);
-                store(c + buffer.take(extent.length).toString());
+                storeWithNext(extent.length);
                 next();
                 continue;
             }
             if (c == u'(') {
-                if (!tokens.isEmpty() && opensParenthesisGap(tokens.back()))
+                if (!tokens.empty() && opensParenthesisGap(tokens.back()))
                     store(kBlank);
-                store(QStringLiteral("("));
+                store(u"(");
                 next();
                 continue;
             }
             if (c.isHighSurrogate() && !rest.isEmpty() && rest.at(0).isLowSurrogate()) {
-                store(c + buffer.take(1).toString());
+                storeWithNext(1);
                 next();
                 continue;
             }
-            store(QString(c));
+            storeWithNext(0);
             next();
         }
     });
-    return tokens;
 }
 
 } // namespace folionix

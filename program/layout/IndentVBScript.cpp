@@ -88,6 +88,19 @@ QStringView trimmedRight(QStringView text)
     return text.first(end);
 }
 
+// Length of the white space (blank, CR, LF, TAB, FF, VT) at the front of text.
+qint64 leadingWhiteSpace(QStringView text)
+{
+    qint64 n = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u != u' ' && u != u'\r' && u != u'\n' && u != u'\t' && u != u'\f' && u != u'\v')
+            break;
+        ++n;
+    }
+    return n;
+}
+
 // Blanks first, then the parts; one allocation.
 QString indented(qint64 blanks, std::initializer_list<QStringView> parts)
 {
@@ -138,6 +151,15 @@ void clsIndentVBScript::Initialise()
                      QStringLiteral("#ElseIf"), QStringLiteral("#Else"),      QStringLiteral("#End If"),
                      QStringLiteral("Case"),    QStringLiteral("End Select"), QStringLiteral("End With"),
                      QStringLiteral("Next"),    QStringLiteral("Loop"),       QStringLiteral("Wend")};
+        m_byFirstLetter.fill(KeywordIndexes{});
+        const auto index = [&](const QStringList& keywords, std::vector<uint8_t> KeywordIndexes::*bucket) {
+            for (qsizetype k = 0; k < keywords.size(); ++k)
+                (m_byFirstLetter[keywords[k].front().unicode() | 0x20].*bucket).push_back(uint8_t(k));
+        };
+        index(m_indent, &KeywordIndexes::indent);
+        index(m_outdent, &KeywordIndexes::outdent);
+        index(m_procedureStart, &KeywordIndexes::procedureStart);
+        index(m_procedureEnd, &KeywordIndexes::procedureEnd);
         m_level = 0;
         m_pending = 0;
     });
@@ -158,13 +180,30 @@ QString clsIndentVBScript::IndentLine(const QString& InputLine, qint64 maxBlanks
 {
     mendwick::ErrorTrace trace(kComponent, "IndentLine");
     return mendwick::Guard(
-        trace, [&] { return indentLine(InputLine, maxBlanks); }, QString());
+        trace,
+        [&] {
+            QString line;
+            indentLine(InputLine, maxBlanks, &line);
+            return line;
+        },
+        QString());
 }
 
-QString clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks)
+qint64 clsIndentVBScript::IndentBlanks(const QString& InputLine, qint64 maxBlanks)
 {
-    const auto indented = [maxBlanks](qint64 blanks, std::initializer_list<QStringView> parts) {
-        return ::folionix::indented(std::min(blanks, maxBlanks), parts);
+    mendwick::ErrorTrace trace(kComponent, "IndentLine");
+    return mendwick::Guard(
+        trace, [&] { return indentLine(InputLine, maxBlanks, nullptr); }, qint64(0));
+}
+
+qint64 clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks, QString* line)
+{
+    // What the line would start with; the line itself is only built when asked for.
+    qint64 leading = 0;
+    const auto indented = [&](qint64 blanks, std::initializer_list<QStringView> parts) {
+        leading = std::min(blanks, maxBlanks);
+        if (line)
+            *line = ::folionix::indented(leading, parts);
     };
     const clsLanguageOptions& options = Options().VBScriptOptions;
     const qint64 width = std::max<qint64>(options.TabSize, 0);
@@ -174,12 +213,14 @@ QString clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks
     if (text.contains(u'\r'))
         text.remove(u'\r');
     const QStringView trimmed = QStringView(text).trimmed();
-    if (style == 2 && trimmed.startsWith(u'\''))
-        return inputLine;
+    if (style == 2 && trimmed.startsWith(u'\'')) {
+        if (line)
+            *line = inputLine;
+        return leadingWhiteSpace(inputLine);
+    }
 
     if (!m_continuing)
         m_pending = 0;
-    QString line;
     if (!trimmed.isEmpty()) {
         // One blank appended: a colon or "Rem" at the very end then looks like one inside the line.
         QString s;
@@ -212,12 +253,12 @@ QString clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks
                         blanks = width * m_level;
                     else if (style == 0 && m_level >= 1)
                         blanks = width;
-                    line = indented(blanks, {trimmed});
+                    indented(blanks, {trimmed});
                 } else {
                     classify(S.sliced(start, i - start), start == 0);
                     const QStringView code = trimmedRight(trimmed.first(i));
                     const QString gap(width > 0 ? qsizetype(width) : 1, u' ');
-                    line = indented(width * (m_level + continuationLevels), {code, gap, trimmed.sliced(i)});
+                    indented(width * (m_level + continuationLevels), {code, gap, trimmed.sliced(i)});
                     m_continuing = trimmed.endsWith(u" _");
                 }
             }
@@ -225,7 +266,7 @@ QString clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks
         if (!comment) {
             if (start < trimmed.size())
                 classify(S.sliced(start), start == 0);
-            line = indented(width * (m_level + continuationLevels), {trimmed});
+            indented(width * (m_level + continuationLevels), {trimmed});
             m_continuing = trimmed.endsWith(u" _");
         }
     }
@@ -234,7 +275,7 @@ QString clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks
         m_level = int16_t(std::clamp<int32_t>(m_level + m_pending, 0, kLevelMax));
         m_pending = 0;
     }
-    return line;
+    return leading;
 }
 
 void clsIndentVBScript::classify(QStringView statement, bool firstStatement)
@@ -264,27 +305,38 @@ void clsIndentVBScript::CheckLine(QStringView sLine, int16_t& miIndentNext, int1
         const QStringView s = sLine.trimmed();
         int16_t indentNext = 0;
         int16_t outdentThis = 0;
+        // Only keywords that start with the statement's first letter can match it; their order does
+        // not matter, as matches are only counted or flag a state.
+        const KeywordIndexes* firsts = nullptr;
+        if (!s.isEmpty() && s.front().unicode() < 128)
+            firsts = &m_byFirstLetter[s.front().unicode() | 0x20];
+        const auto count = [&](const QStringList& keywords, const std::vector<uint8_t>* indexes,
+                               auto onMatch) {
+            if (!indexes) {
+                for (qsizetype k = 0; k < keywords.size(); ++k)
+                    if (matches(s, keywords[k]))
+                        onMatch(k);
+                return;
+            }
+            for (const uint8_t k : *indexes)
+                if (matches(s, keywords[k]))
+                    onMatch(k);
+        };
         if (!m_inTypeOrEnum) {
-            for (const QString& keyword : std::as_const(m_indent))
-                indentNext += matches(s, keyword);
-            for (const QString& keyword : std::as_const(m_outdent))
-                outdentThis += matches(s, keyword);
+            count(m_indent, firsts ? &firsts->indent : nullptr, [&](qsizetype) { ++indentNext; });
+            count(m_outdent, firsts ? &firsts->outdent : nullptr, [&](qsizetype) { ++outdentThis; });
         }
         const bool wasInTypeOrEnum = m_inTypeOrEnum;
-        for (qsizetype k = 0; k < m_procedureStart.size(); ++k) {
-            if (!matches(s, m_procedureStart[k]))
-                continue;
+        count(m_procedureStart, firsts ? &firsts->procedureStart : nullptr, [&](qsizetype k) {
             if (!wasInTypeOrEnum)
                 ++indentNext;
             if (m_opensTypeOrEnum[size_t(k)])
                 m_inTypeOrEnum = true;
-        }
-        for (const QString& keyword : std::as_const(m_procedureEnd)) {
-            if (matches(s, keyword)) {
-                m_inTypeOrEnum = false;
-                ++outdentThis;
-            }
-        }
+        });
+        count(m_procedureEnd, firsts ? &firsts->procedureEnd : nullptr, [&](qsizetype) {
+            m_inTypeOrEnum = false;
+            ++outdentThis;
+        });
         if (!m_inTypeOrEnum && (m_inContinuedIf || startsWithWord(s, u"If") || startsWithWord(s, u"#If"))) {
             if (m_inContinuedIf)
                 indentNext = 1;

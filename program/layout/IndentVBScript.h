@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     // At most maxBlanks blanks are put before the line (the level itself is not limited), so a
     // deeply nested file costs no more per line than a flat one.
     QString IndentLine(const QString& InputLine, qint64 maxBlanks = std::numeric_limits<qint64>::max());
+    // The same step without building the line: how many characters of white space the line IndentLine
+    // gives would start with (0 for an empty or blank line, and after a failure).
+    qint64 IndentBlanks(const QString& InputLine, qint64 maxBlanks = std::numeric_limits<qint64>::max());
 
     // Classifies one statement: miIndentNext is how many levels the following lines move in, and
     // iOutdentThis how many levels the statement itself moves out. Updates the continued-If and the
@@ -47,7 +51,9 @@ public:
     const QStringList& OutdentKeywords() const { return m_outdent; }
 
 private:
-    QString indentLine(const QString& inputLine, qint64 maxBlanks);
+    // Indents one line: returns the white space the indented line starts with, and the line itself
+    // when line is given.
+    qint64 indentLine(const QString& inputLine, qint64 maxBlanks, QString* line);
     // Applies the classification of a statement; the first one on a physical line moves its own line.
     void apply(int16_t indentNext, int16_t outdentThis, bool firstStatement);
     void classify(QStringView statement, bool firstStatement);
@@ -58,6 +64,16 @@ private:
     QStringList m_outdent;
     // Parallel to m_procedureStart: the entry opens a Type or Enum block.
     std::vector<bool> m_opensTypeOrEnum;
+    // Per first character (ASCII letters folded to small ones; all keywords are ASCII): where in each
+    // list the keywords that start with it stand.
+    struct KeywordIndexes
+    {
+        std::vector<uint8_t> indent;
+        std::vector<uint8_t> outdent;
+        std::vector<uint8_t> procedureStart;
+        std::vector<uint8_t> procedureEnd;
+    };
+    std::array<KeywordIndexes, 128> m_byFirstLetter;
 
     int16_t m_level = 0;
     int16_t m_pending = 0;

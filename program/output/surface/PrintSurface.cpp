@@ -182,6 +182,7 @@ struct PrintSurface::Impl
     mutable int edgesColumn = 0;
     mutable double edgesLeft = 0;
     mutable double edgesRight = 0;
+    mutable double edgesBottom = 0;
     void refreshEdges() const
     {
         const int column = std::min(flow.column(), geometry.columns());
@@ -190,6 +191,7 @@ struct PrintSurface::Impl
         const TextArea area = textArea();
         edgesLeft = area.columnLeft(column);
         edgesRight = area.columnRight(column);
+        edgesBottom = area.bottom;
         edgesVersion = geometry.version();
         edgesColumn = column;
     }
@@ -202,6 +204,11 @@ struct PrintSurface::Impl
     {
         refreshEdges();
         return edgesRight;
+    }
+    double textBottom() const
+    {
+        refreshEdges();
+        return edgesBottom;
     }
 
     void ensureDocument()
@@ -274,7 +281,7 @@ struct PrintSurface::Impl
             return;
         ensureDocument();
         const double lineHeight = fontMetrics().lineHeight();
-        if (!events.breaking() && flow.needsBreak(lineHeight, textArea().bottom))
+        if (!events.breaking() && flow.needsBreak(lineHeight, textBottom()))
             breakBeforeRun();
         // A handler may have changed the font during the break.
         const FontMetrics& metrics = fontMetrics();
@@ -817,7 +824,7 @@ double PrintSurface::TextAreaBottom() const
     return d->textArea().bottom;
 }
 
-double PrintSurface::TextWidth(const QString& text) const
+double PrintSurface::TextWidth(QStringView text) const
 {
     return d->fontMetrics().width(text);
 }
@@ -852,7 +859,7 @@ void PrintSurface::AddParagraph(const QString& text)
     d->endLine();
 }
 
-void PrintSurface::AddText(const QString& text)
+void PrintSurface::AddText(QStringView text)
 {
     d->addText(text);
 }

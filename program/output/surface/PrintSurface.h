@@ -139,7 +139,7 @@ public:
     double TextAreaRight() const;
     double TextAreaTop() const;
     double TextAreaBottom() const;
-    double TextWidth(const QString& text) const;  // current font; widest line of a multi-line text
+    double TextWidth(QStringView text) const;     // current font; widest line of a multi-line text
     double TextHeight(const QString& text) const; // current font; all lines
     void setMeasureLineText(const QString& text);
     void setMeasureParagraphText(const QString& text); // wrapped to the current column
@@ -147,7 +147,7 @@ public:
 
     // Text
     void AddParagraph(const QString& text); // text, then a line end; "" only ends the line
-    void AddText(const QString& text);      // at the current position; advances CurrentX
+    void AddText(QStringView text);         // at the current position; advances CurrentX
     void DrawTextBox(const QString& text, double left, double top, double width, double height, bool wrap);
     // Renders RTF (fonts, sizes, bold, italic, underline, colours, paragraphs, tabs) at the current
     // position in the flow.

@@ -4,6 +4,16 @@
 
 namespace folionix {
 
+namespace {
+
+// Two live strings over the same characters: the same text, whoever holds them.
+bool sameData(const QString& a, const QString& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+} // namespace
+
 StyleTable::StyleTable(TextFormat& format, std::function<void()> changed, QString source)
     : m_format(format), m_changed(std::move(changed)), m_source(std::move(source))
 {}
@@ -13,6 +23,7 @@ void StyleTable::Clear()
     m_entries.clear();
     m_byFoldedName.clear();
     m_byName.clear();
+    forgetLookups();
     ++m_generation;
 }
 
@@ -22,16 +33,25 @@ void StyleTable::Add(const QString& name, int /*flags*/)
     if (name.isEmpty())
         fail();
     const QString folded = name.toCaseFolded();
+    // Styles mostly share a family: sharing its string too lets Apply see that it need not change it.
+    FontKey font = m_format.font;
+    for (const Entry& other : m_entries) {
+        if (other.font.family == font.family) {
+            font.family = other.font.family;
+            break;
+        }
+    }
     const auto it = m_byFoldedName.constFind(folded);
     size_t index = m_entries.size();
     if (it != m_byFoldedName.constEnd()) {
         index = *it; // redefined, perhaps under another spelling: every spelling sees the new one
-        m_entries[index] = Entry{name, m_format.font, m_format.color};
+        m_entries[index] = Entry{name, font, m_format.color};
     } else {
-        m_entries.push_back(Entry{name, m_format.font, m_format.color});
+        m_entries.push_back(Entry{name, font, m_format.color});
         m_byFoldedName.insert(folded, index);
     }
     m_byName.insert(name, index);
+    forgetLookups();
     ++m_generation;
 }
 
@@ -40,10 +60,30 @@ void StyleTable::Apply(const QString& name)
     const Entry* entry = find(name);
     if (!entry)
         fail();
-    m_format.font = entry->font;
+    const size_t index = size_t(entry - m_entries.data());
+    // Applied again with nothing changed since (the engine sets the style of every token): the
+    // surface still holds what it derived from it.
+    const FontKey& font = m_format.font;
+    if (index == m_lastApplied && m_generation == m_lastAppliedGeneration &&
+        sameData(m_format.styleName, entry->name) && sameData(font.family, entry->font.family) &&
+        font.pointSize == entry->font.pointSize && font.bold == entry->font.bold &&
+        font.italic == entry->font.italic && font.underline == entry->font.underline &&
+        m_format.color == entry->color)
+        return;
+    // Mostly the format already shares the entry's strings: assigning them again would only count
+    // references up and down.
+    FontKey& target = m_format.font;
+    if (!sameData(target.family, entry->font.family))
+        target.family = entry->font.family;
+    target.pointSize = entry->font.pointSize;
+    target.bold = entry->font.bold;
+    target.italic = entry->font.italic;
+    target.underline = entry->font.underline;
     m_format.color = entry->color;
-    m_format.styleName = entry->name;
-    m_lastApplied = size_t(entry - m_entries.data());
+    if (!sameData(m_format.styleName, entry->name))
+        m_format.styleName = entry->name;
+    m_lastApplied = index;
+    m_lastAppliedGeneration = m_generation;
     if (m_changed)
         m_changed();
 }
@@ -55,13 +95,22 @@ bool StyleTable::Contains(const QString& name) const
 
 const StyleTable::Entry* StyleTable::find(const QString& name) const
 {
+    Lookup& slot = m_lookups[(quintptr(name.constData()) >> 4) % kLookupSlots];
+    if (!name.isEmpty() && sameData(slot.name, name))
+        return &m_entries[slot.index];
     auto it = m_byName.constFind(name);
     if (it == m_byName.constEnd()) {
         it = m_byFoldedName.constFind(name.toCaseFolded());
         if (it == m_byFoldedName.constEnd())
             return nullptr;
     }
+    slot = Lookup{name, *it};
     return &m_entries[*it];
+}
+
+void StyleTable::forgetLookups() const
+{
+    m_lookups.fill(Lookup{});
 }
 
 void StyleTable::fail() const

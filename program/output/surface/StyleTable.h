@@ -4,6 +4,8 @@
 #include "TextFormat.h"
 
 #include <QHash>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -37,6 +39,18 @@ private:
 
     [[noreturn]] void fail() const;
     const Entry* find(const QString& name) const;
+    void forgetLookups() const;
+
+    // The engine applies a style per token, always through the same few name strings: a name seen
+    // before is recognised by its character data, without hashing. Each slot keeps its name alive, so
+    // the same data pointer can only mean the same text.
+    struct Lookup
+    {
+        QString name;
+        size_t index = 0;
+    };
+    static constexpr size_t kLookupSlots = 16;
+    mutable std::array<Lookup, kLookupSlots> m_lookups;
 
     TextFormat& m_format;
     std::function<void()> m_changed;
@@ -46,6 +60,7 @@ private:
     // The engine applies a style per token with the name as added: this finds it without folding.
     QHash<QString, size_t> m_byName;
     size_t m_lastApplied = 0;
+    unsigned m_lastAppliedGeneration = ~0u; // the entries' generation at the last Apply
     unsigned m_generation = 0;
 };
 

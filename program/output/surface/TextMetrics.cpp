@@ -93,18 +93,28 @@ double FontMetrics::advanceSum(QStringView text) const
 
 double FontMetrics::width(QStringView text) const
 {
+    // One pass: the advances of each line summed in order (as advanceSum does), the widest kept.
     double widest = 0;
-    qsizetype start = 0;
+    double sum = 0;
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i <= n; ++i) {
-        if (i < n && !isLineBreak(text[i].unicode()))
-            continue;
-        widest = std::max(widest, advanceSum(text.sliced(start, i - start)));
-        if (i + 1 < n && text[i] == u'\r' && text[i + 1] == u'\n')
+    const char16_t* p = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (isLineBreak(c)) {
+            widest = std::max(widest, sum);
+            sum = 0;
+            if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+                ++i;
+        } else if (c < 128) {
+            sum += m_ascii[c];
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            sum += advance(QChar::surrogateToUcs4(c, p[i + 1]));
             ++i;
-        start = i + 1;
+        } else {
+            sum += advance(c);
+        }
     }
-    return widest;
+    return std::max(widest, sum);
 }
 
 int FontMetrics::lineCount(QStringView text)

@@ -129,4 +129,35 @@ TEST_F(EngineTest, HtmlTokenShapes)
 }
 
 } // namespace
+// Element and attribute names are printed in capitals when the settings ask for it, whatever their
+// letters (a name outside ASCII is put in capitals as QString does it), and as written otherwise.
+TEST_F(EngineTest, ElementAndAttributeNamesFollowTheCapitalsSettings)
+{
+    struct Case
+    {
+        bool elements, attributes;
+    };
+    const QString element = QStringLiteral("stra\u00DFe");
+    const QString attribute = QStringLiteral("d\u00E9j\u00E0");
+    for (const Case& c : {Case{true, true}, Case{false, false}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(std::to_string(c.elements) + std::to_string(c.attributes));
+        Options().HTMLOptions.ElementUpperCase = c.elements;
+        Options().HTMLOptions.AttibuteUpperCase = c.attributes;
+        file(QStringLiteral("n.asp"), (QStringLiteral("<Table Border=1><") + element + u' ' + attribute +
+                                       QStringLiteral("=2></") + element + QStringLiteral("></table>\r\n"))
+                                          .toUtf8());
+        run({QStringLiteral("n.asp")});
+        QStringList texts;
+        for (const Page& page : doc().pages())
+            for (const TextRun& run : page.runs)
+                texts << doc().textOf(run).toString();
+        const auto cased = [](const QString& name, bool upper) { return upper ? name.toUpper() : name; };
+        EXPECT_TRUE(texts.contains(u'<' + cased(QStringLiteral("table"), c.elements)));
+        EXPECT_TRUE(texts.contains(cased(QStringLiteral("Border"), c.attributes)));
+        EXPECT_TRUE(texts.contains(u'<' + cased(element, c.elements)));
+        EXPECT_TRUE(texts.contains(cased(attribute, c.attributes)));
+        EXPECT_TRUE(texts.contains(QStringLiteral("</") + cased(element, c.elements) + u'>'));
+    }
+}
+
 } // namespace folionix::test

@@ -49,11 +49,13 @@ TEST_F(VBScriptOutputTest, KeywordFormattingFollowsTheSetting)
     struct Case
     {
         bool format;
+        const char* written;
         const char* expected;
     };
-    for (const Case& c : {Case{true, "Dim"}, Case{false, "DIM"}}) {
+    for (const Case& c : {Case{true, "DIM", "Dim"}, Case{false, "DIM", "DIM"}, Case{true, "dim", "Dim"},
+                          Case{true, "Dim", "Dim"}, Case{true, "dIm", "Dim"}, Case{false, "dIm", "dIm"}}) {
         Options().VBScriptOptions.FormatKeywords = c.format;
-        file(QStringLiteral("k.asp"), "<%\r\nDIM x\r\n%>");
+        file(QStringLiteral("k.asp"), "<%\r\n" + QByteArray(c.written) + " x\r\n%>");
         run({QStringLiteral("k.asp")});
         const TextRun* keyword = runOf(QString::fromLatin1(c.expected));
         ASSERT_TRUE(keyword) << c.expected;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <algorithm>
 #include <cctype>
@@ -210,6 +211,14 @@ TEST_F(IndentTest, CheckLineClassifiesOneStatement)
         {u"Exit For", 0, 0},
         {u"Private x", 0, 0},
         {u"", 0, 0},
+        // Any letter case of the first letter finds its keywords; other first letters find none.
+        {u"END SUB", 0, 1},
+        {u"wEnD", 0, 1},
+        {u"select case x", 1, 0},
+        {u"#end if", 0, 1},
+        {u"x = 1", 0, 0},
+        {u"\u00C9lse = 1", 0, 0},
+        {u"_Else", 0, 0},
     };
     for (const Classification& row : rows) {
         clsIndentVBScript fresh;
@@ -290,6 +299,45 @@ TEST_F(IndentTest, CarriageReturnsAreRemovedExceptFromUntouchedComments)
               (QStringList{u"If a Then"_qs, u"  x = 1"_qs, QString(), u"End If"_qs}));
     setSettings(2, 2);
     EXPECT_EQ(indenter.IndentLine(u"  ' note\r"_qs), u"  ' note\r"_qs);
+}
+
+// IndentBlanks takes the same step as IndentLine without building the line: on the same lines, with
+// every comment style and a cap on the blanks, it says what the indented line starts with.
+TEST_F(IndentTest, IndentBlanksIsTheWhiteSpaceIndentLineGives)
+{
+    const QStringList lines = {u"Sub Main()"_qs,
+                               u"If a Then"_qs,
+                               u"' a comment"_qs,
+                               u"  ' indented comment"_qs,
+                               u"x = 1 ' why"_qs,
+                               u"Rem note"_qs,
+                               u""_qs,
+                               u"   "_qs,
+                               u"For i = 1 To 3"_qs,
+                               u"Do"_qs,
+                               u"y = f(1, _"_qs,
+                               u"2)"_qs,
+                               u"Loop"_qs,
+                               u"Next"_qs,
+                               u"End If"_qs,
+                               u"End Sub"_qs};
+    for (const int style : {0, 1, 2}) {
+        for (const qint64 cap : {qint64(3), std::numeric_limits<qint64>::max()}) {
+            SCOPED_TRACE(std::to_string(style) + " cap " + std::to_string(cap));
+            setSettings(2, style);
+            clsIndentVBScript building;
+            clsIndentVBScript counting;
+            building.Initialise();
+            counting.Initialise();
+            for (const QString& line : lines) {
+                const QString indented = building.IndentLine(line, cap);
+                qint64 leading = 0;
+                while (leading < indented.size() && indented.at(leading).isSpace())
+                    ++leading;
+                EXPECT_EQ(counting.IndentBlanks(line, cap), leading) << line.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(IndentTest, BlankLinesComeBackEmptyAndCloseALine)

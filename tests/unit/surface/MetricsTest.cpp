@@ -83,6 +83,11 @@ TEST_P(TextWidthTest, MultiLineTextIsAsWideAsItsWidestLineAndAsTallAsAllLines)
               surface.TextWidth(QStringLiteral("cdefgh")));
     EXPECT_EQ(surface.TextWidth(QStringLiteral("abcdefgh\rxy")),
               surface.TextWidth(QStringLiteral("abcdefgh")));
+    EXPECT_EQ(surface.TextWidth(QStringLiteral("x\r\n\r\nabcdefgh")),
+              surface.TextWidth(QStringLiteral("abcdefgh")));
+    const QString wide = QStringLiteral("\U0001F600\U0001F600\u00E9\u4E2D");
+    EXPECT_EQ(surface.TextWidth(QStringLiteral("\u00E9\n") + wide),
+              std::max(surface.TextWidth(QStringLiteral("\u00E9")), surface.TextWidth(wide)));
     EXPECT_EQ(surface.TextHeight(QStringLiteral("a\r\nb\nc")), 3 * line);
     EXPECT_EQ(surface.TextHeight(QStringLiteral("a\r\rb")), 3 * line);
     surface.setMeasureLineText(QStringLiteral("anything"));
@@ -232,6 +237,53 @@ TEST(Styles, RedefiningUnderAnotherSpellingReplacesTheStyle)
         surface.styles().Apply(name);
         EXPECT_EQ(surface.FontName(), QStringLiteral("Arial")) << name.toStdString();
     }
+}
+
+// The engine applies its styles through the same few name strings, token after token: a name seen
+// before must still follow a redefinition, a direct font change in between and a cleared table.
+TEST(Styles, OneNameAppliedAgainFollowsRedefinitionDirectChangesAndClear)
+{
+    PrintSurface surface;
+    const QString name = QStringLiteral("Keyword");
+    surface.setFontName(QStringLiteral("Courier New"));
+    surface.setTextColor(0x0000FF);
+    surface.styles().Add(name, 1);
+    surface.setFontName(QStringLiteral("Arial"));
+    surface.styles().Add(QStringLiteral("Comment"), 1);
+
+    struct Step
+    {
+        const char* change; // what happens before the name is applied again
+        const char* family; // the font the name must bring back
+        folionix::WinColor color;
+    };
+    const Step steps[] = {
+        {"", "Courier New", 0x0000FF},
+        {"other style", "Courier New", 0x0000FF},
+        {"direct font", "Courier New", 0x0000FF},
+        {"redefine", "Times New Roman", 0x00FF00},
+        {"", "Times New Roman", 0x00FF00},
+    };
+    for (const Step& step : steps) {
+        const QString change = QString::fromLatin1(step.change);
+        if (change == u"other style") {
+            surface.styles().Apply(QStringLiteral("Comment"));
+        } else if (change == u"direct font") {
+            surface.setFontName(QStringLiteral("Arial"));
+            surface.setTextColor(0);
+        } else if (change == u"redefine") {
+            surface.setFontName(QStringLiteral("Times New Roman"));
+            surface.setTextColor(0x00FF00);
+            surface.styles().Add(name, 1);
+            surface.setFontName(QStringLiteral("Arial"));
+        }
+        surface.styles().Apply(name);
+        EXPECT_EQ(surface.FontName(), QString::fromLatin1(step.family)) << step.change;
+        EXPECT_EQ(surface.TextColor(), step.color) << step.change;
+    }
+    surface.styles().Clear();
+    EXPECT_FALSE(surface.styles().Contains(name));
+    EXPECT_THROW(surface.styles().Apply(name), mendwick::AppError);
 }
 
 TEST(Styles, UnknownNameRaisesAndChangesNothing)
