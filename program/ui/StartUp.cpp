@@ -2,10 +2,13 @@
 
 #include "AppIcons.h"
 #include "DesktopDialogs.h"
+#include "ExportDialog.h"
 #include "FolionixVersion.h"
+#include "GuiRunHost.h"
 #include "MainWindow.h"
 #include "SplashWindow.h"
 
+#include <CodeProcessor.h>
 #include <DataFiles.h>
 #include <EngineState.h>
 #include <ErrorTrace.h>
@@ -21,6 +24,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 
 namespace folionix {
 
@@ -32,11 +36,52 @@ QPointer<MainWindow>& theMainWindow()
     return window;
 }
 
-// The surface runs draw on until the preview window brings its own; it lives as long as the program.
+// The surface runs draw on and the preview window shows; it lives as long as the program.
 PrintSurface& startSurface()
 {
     static PrintSurface surface;
     return surface;
+}
+
+// The engine's surroundings for the main window's runs; they go with the main window.
+std::unique_ptr<GuiRunHost>& runHost()
+{
+    static std::unique_ptr<GuiRunHost> host;
+    return host;
+}
+
+// The output commands of the main window: the export dialog, preview and export runs.
+void connectOutputWindows(MainWindow* window)
+{
+    runHost() = std::make_unique<GuiRunHost>(startSurface());
+    QObject::connect(window, &QObject::destroyed, [] { runHost().reset(); });
+    OutputWindows outputs;
+    outputs.processFiles = [](const std::vector<FileListItem>& items, bool preview) {
+        if (g_bProcessing || !runHost())
+            return; // one run at a time
+        clsCodeProcessor& engine = CodeProcessor();
+        engine.setHost(runHost().get());
+        engine.ProcessFiles(items, preview);
+        engine.setHost(nullptr);
+    };
+    QPointer<MainWindow> owner(window);
+    outputs.showExportDialog = [owner] {
+        if (!owner)
+            return;
+        // Modeless, in front of the main window.
+        auto* dialog = new ExportDialog(
+            [owner] {
+                if (owner)
+                    owner->PreviewObjects(true);
+            },
+            owner);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->load();
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    };
+    window->setOutputWindows(std::move(outputs));
 }
 
 } // namespace
@@ -114,6 +159,7 @@ MainWindow* SubMain(int splashMilliseconds)
         window->setAttribute(Qt::WA_DeleteOnClose);
         theMainWindow() = window;
         installDesktopDialogs(window);
+        connectOutputWindows(window);
         window->FormLoad();
         // The splash window stays in front of the main window for the rest of its time.
         if (splash)
