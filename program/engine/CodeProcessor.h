@@ -136,8 +136,8 @@ private:
     void drawJScriptDelimiterBox(const QString& token);
 
     EngineHost* m_host = nullptr;
-    // The writer of an export run, fed by the surface page by page.
-    std::unique_ptr<PageSink> m_export;
+    // Where the pages of an export or print run go as the surface finishes them.
+    std::unique_ptr<PageSink> m_runWriter;
     // The title of the run's document: the listed file, or the folder the listed files share.
     QString m_runTitle;
     QElapsedTimer m_sinceYield;

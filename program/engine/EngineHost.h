@@ -62,8 +62,9 @@ public:
     virtual void progressChanged(ProgressBarId, const ProgressBarState&) {}
     // A message for the user with an OK button.
     virtual void messageBox(const QString& text) = 0;
-    // Print the finished document (a print run).
-    virtual void printDocument(PrintSurface&) {}
+    // The printer's job for a print run: it takes the pages as the surface finishes them and ends
+    // with the run. None: nothing is printed.
+    virtual std::unique_ptr<PageSink> openPrintJob() { return nullptr; }
     // The writer of an export run: it takes the pages as the surface finishes them and writes the file
     // when the run ends. The default writes request.fileName in the request's format.
     virtual std::unique_ptr<PageSink> openExport(const ExportRequest& request);

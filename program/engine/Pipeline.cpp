@@ -233,8 +233,12 @@ void clsCodeProcessor::startRun(RunMode mode, const std::vector<FileListItem>& i
         request.html.navigationBar[1] = surface.HtmlNavigationBar(1);
         request.pdf.title = m_runTitle;
         request.pdf.creator = QStringLiteral("Folionix");
-        m_export = host.openExport(request);
-        surface.setPageSink(m_export.get());
+        m_runWriter = host.openExport(request);
+        surface.setPageSink(m_runWriter.get());
+    } else if (mode == RunMode::Print) {
+        // Pages go to the printer as they are made.
+        m_runWriter = host.openPrintJob();
+        surface.setPageSink(m_runWriter.get());
     }
     host.beginRun(mode);
 
@@ -274,14 +278,15 @@ void clsCodeProcessor::finishRun(RunMode mode)
     // fails the report says why and no half-written file is opened afterwards. PDF, written page by
     // page, is finished below with its own message.
     const bool pdf = Options().ExportFormat == 99;
-    std::unique_ptr<PageSink> exportWriter = std::move(m_export);
+    std::unique_ptr<PageSink> runWriter = std::move(m_runWriter);
     const bool ended = mendwick::Guard(trace, [&] {
         if (!surface || surface->DocumentState() != 1)
             return;
         surface->EndDoc();
         surface->setPageSink(nullptr);
         QString error;
-        if (exportWriter && !pdf && !exportWriter->documentEnded(surface->document(), &error))
+        if (runWriter && mode == RunMode::Export && !pdf &&
+            !runWriter->documentEnded(surface->document(), &error))
             throw AppError(mendwick::errnum::PathFileAccessError,
                            QStringLiteral("Cannot write the export file '%1': %2")
                                .arg(QDir::toNativeSeparators(g_sExportFile), error),
@@ -303,12 +308,17 @@ void clsCodeProcessor::finishRun(RunMode mode)
         return;
 
     mendwick::Guard(trace, [&] {
-        if (mode == RunMode::Print && surface->PageCount() > 0)
-            host->printDocument(*surface);
-        bool written = exporting && ended && !pdf;
-        if (!g_sExportFile.isEmpty() && pdf && exportWriter && surface->PageCount() > 0) {
+        if (mode == RunMode::Print && runWriter) {
+            // The job ends with the pages made so far (also when the run was cancelled).
             QString error;
-            written = exportWriter->documentEnded(surface->document(), &error);
+            if (!runWriter->documentEnded(surface->document(), &error))
+                host->messageBox(QStringLiteral("The pages could not be printed.\rError = '") + error +
+                                 QStringLiteral("'."));
+        }
+        bool written = exporting && ended && !pdf;
+        if (!g_sExportFile.isEmpty() && pdf && runWriter && surface->PageCount() > 0) {
+            QString error;
+            written = runWriter->documentEnded(surface->document(), &error);
             if (!written) {
                 host->messageBox(
                     QStringLiteral("Failure to convert output to PDF. \rError = '") + error +

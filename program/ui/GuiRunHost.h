@@ -5,8 +5,11 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
+class QPrintDialog;
+class QPrinter;
 class QWidget;
 
 namespace folionix {
@@ -34,6 +37,20 @@ public:
     void messageBox(const QString& text) override;
     void viewExportedFile(const QString& fileName) override;
 
+    std::unique_ptr<PageSink> openPrintJob() override;
+
+    // The print dialog on the printer of the next print run, set up from the surface's device, paper
+    // bin and duplex; confirmed, the surface's Device becomes the printer chosen ("PDF" for a file).
+    // withRange offers the pages 1..PageCount and gives the chosen ones in first and last.
+    bool choosePrinter(QWidget* parent, bool withRange, int* first = nullptr, int* last = nullptr);
+    // Prints pages first..last of the surface's finished document; a failure is shown.
+    void printPages(int first, int last);
+    QPrinter& printer() { return *m_printer; }
+
+    // Runs the configured print dialog: true when confirmed (tests answer for the user).
+    using PrintDialogRunner = std::function<bool(QPrintDialog& dialog)>;
+    static void setPrintDialogRunner(PrintDialogRunner runner);
+
     // The preview window, made when first needed.
     PreviewWindow& previewWindow();
     ProgressWindow* progressWindow() const { return m_progress.get(); }
@@ -55,6 +72,7 @@ private:
 
     PrintSurface& m_surface;
     Events m_furniture;
+    std::unique_ptr<QPrinter> m_printer;
     QPointer<PreviewWindow> m_preview;
     std::unique_ptr<ProgressWindow> m_progress;
     RunMode m_mode = RunMode::Preview;

@@ -497,10 +497,11 @@ void MainWindow::DoPrint()
 {
     mendwick::ErrorTrace trace("frmMain", "DoPrint");
     mendwick::Guard(trace, [&] {
-        if (!m_outputs.printDialog || !g_vsPrinter)
+        PrintSurface* runSurface = m_outputs.runSurface ? m_outputs.runSurface() : g_vsPrinter;
+        if (!m_outputs.printDialog || !runSurface)
             return;
         clsOptions& options = Options();
-        PrintSurface& surface = *g_vsPrinter;
+        PrintSurface& surface = *runSurface;
         try {
             surface.setDevice(options.Device);
         } catch (const mendwick::AppError&) {

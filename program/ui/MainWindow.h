@@ -25,8 +25,11 @@ struct OutputWindows
 {
     // The export dialog, modeless.
     std::function<void()> showExportDialog;
-    // The print dialog on the current surface: false when the user cancelled.
+    // The print dialog for the next print run: false when the user cancelled.
     std::function<bool()> printDialog;
+    // The surface runs draw on (the current surface, g_vsPrinter, when not given): printing takes
+    // its device from there, whatever surface a preference dialog's sample made current.
+    std::function<PrintSurface*()> runSurface;
     // Hands the file list's items to the engine for a print (false) or preview (true) run.
     std::function<void(const std::vector<FileListItem>& items, bool preview)> processFiles;
     std::function<void()> showPageLayoutPreferences;

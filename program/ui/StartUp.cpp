@@ -64,7 +64,9 @@ void connectOutputWindows(MainWindow* window)
         engine.ProcessFiles(items, preview);
         engine.setHost(nullptr);
     };
+    outputs.runSurface = [] { return &startSurface(); };
     QPointer<MainWindow> owner(window);
+    outputs.printDialog = [owner] { return runHost() && runHost()->choosePrinter(owner, false); };
     outputs.showExportDialog = [owner] {
         if (!owner)
             return;

@@ -1,6 +1,6 @@
+#include "MainWindow.h"
 #include "FileListModel.h"
 #include "FilePanes.h"
-#include "MainWindow.h"
 #include "SourcePanel.h"
 #include "StartUp.h"
 
@@ -11,21 +11,21 @@
 #include <SettingsStore.h>
 #include <UserMessages.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QSet>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QToolBar>
+#include <QSet>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -77,7 +77,8 @@ protected:
             return printAnswer;
         };
         outputs.processFiles = [this](const std::vector<FileListItem>& items, bool preview) {
-            commands.append(QStringLiteral("%1 %2 items").arg(preview ? "preview" : "print").arg(items.size()));
+            commands.append(
+                QStringLiteral("%1 %2 items").arg(preview ? "preview" : "print").arg(items.size()));
         };
         return outputs;
     }
@@ -108,7 +109,8 @@ TEST_F(MainWindowTest, ToolbarClicksWhileStartingAndSelectionClicksBeforeReadyDo
     window->tbMainButtonClick(QStringLiteral("Export"));
     EXPECT_TRUE(commands.isEmpty());
     window->tbMiniToolbarButtonClick(QStringLiteral("DeselectAll"));
-    EXPECT_TRUE(window->fileListItems().front().Checked) << "the selection toolbar waits for the window to be ready";
+    EXPECT_TRUE(window->fileListItems().front().Checked)
+        << "the selection toolbar waits for the window to be ready";
 
     g_bStarting = false;
     window->tbMainButtonClick(QStringLiteral("Preview"));
@@ -126,7 +128,7 @@ TEST_F(MainWindowTest, ButtonKeysMatchWithoutRegardToCase)
         QString command;
     };
     const Case cases[] = {
-        {"export", QStringLiteral("export dialog")}, {"EXPORT", QStringLiteral("export dialog")},
+        {"export", QStringLiteral("export dialog")},    {"EXPORT", QStringLiteral("export dialog")},
         {"preview", QStringLiteral("preview 2 items")}, {"PrEvIeW", QStringLiteral("preview 2 items")},
         {"print", QStringLiteral("print dialog")},
     };
@@ -174,10 +176,31 @@ TEST_F(MainWindowTest, PrintAsksThePrinterFirstAndStoresTheChosenDevice)
     printAnswer = true;
     window->mnuOutputArrayClick(2);
     EXPECT_EQ(commands, (QStringList{QStringLiteral("print dialog"), QStringLiteral("print 1 items")}));
-    EXPECT_EQ(Options().Device, surface.Device()) << "the surface refused the stored printer and took the default";
+    EXPECT_EQ(Options().Device, surface.Device())
+        << "the surface refused the stored printer and took the default";
     EXPECT_FALSE(surface.PreviewMode());
     EXPECT_FALSE(surface.ExportMode());
     EXPECT_EQ(surface.ProgressText(), QStringLiteral("Now Printing Page %d"));
+}
+
+TEST_F(MainWindowTest, PrintSetsUpTheRunsSurfaceNotAPreferenceDialogsSample)
+{
+    ASSERT_TRUE(window->FormLoad());
+    listFiles({{QStringLiteral("a.asp"), true}});
+    PrintSurface run; // the surface runs draw on
+    OutputWindows outputs = recordingOutputs();
+    outputs.runSurface = [&run] { return &run; };
+    window->setOutputWindows(outputs);
+    PrintSurface sample(QStringLiteral("Vp")); // a preference dialog's sample made itself current
+    g_vsPrinter = &sample;
+    sample.setPreviewMode(true);
+    printAnswer = true;
+    window->DoPrint();
+    EXPECT_EQ(commands, (QStringList{QStringLiteral("print dialog"), QStringLiteral("print 1 items")}));
+    EXPECT_FALSE(run.PreviewMode());
+    EXPECT_EQ(run.ProgressText(), QStringLiteral("Now Printing Page %d"));
+    EXPECT_TRUE(sample.PreviewMode()); // untouched
+    EXPECT_TRUE(sample.ProgressText().isEmpty());
 }
 
 TEST_F(MainWindowTest, SplittersStayWithinTheirLimits)
@@ -271,7 +294,8 @@ TEST_F(MainWindowTest, ControlKeyXClosesAndSavesEvenFromATextBox)
     window->filePanes()->homeDirectory()->setCurrentText(tmp.path());
     QTest::keyClick(filter, Qt::Key_X, Qt::ControlModifier);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(filter->text(), QStringLiteral("*.inc")) << "the key closed the window instead of cutting the text";
+    EXPECT_EQ(filter->text(), QStringLiteral("*.inc"))
+        << "the key closed the window instead of cutting the text";
     EXPECT_EQ(Options().CurrentHomeSite, tmp.path());
     EXPECT_TRUE(QFileInfo::exists(storeFile(Hive::User)) || QFileInfo::exists(storeFile(Hive::Machine)));
 }
@@ -342,7 +366,8 @@ TEST_F(MainWindowTest, CaptionMenusAndShortcuts)
         EXPECT_EQ(item->text(), QLatin1String(c.caption));
         EXPECT_EQ(item->shortcut(), c.shortcut) << c.caption;
     }
-    EXPECT_TRUE(window->menuItem(QStringLiteral("File"), 9)->shortcuts().contains(QKeySequence(QKeySequence::Quit)));
+    EXPECT_TRUE(
+        window->menuItem(QStringLiteral("File"), 9)->shortcuts().contains(QKeySequence(QKeySequence::Quit)));
     EXPECT_EQ(window->menuItem(QStringLiteral("File"), 5), nullptr);
     window->mnuFileArrayClick(5); // an index without an item does nothing
     window->mnuHelpArrayClick(2);
