@@ -2,6 +2,7 @@
 
 #include <CommonRoutines.h>
 #include <EngineState.h>
+#include <Printing.h>
 #include <Writers.h>
 
 #include <cstdio>
@@ -80,6 +81,35 @@ void BatchHost::messageBox(const QString& text)
     plain.replace(u'\r', u'\n');
     const QByteArray bytes = (QStringLiteral("folionix-export: ") + plain + u'\n').toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+namespace {
+
+// The job of a batch print run, which tells the host how it ended.
+class BatchPrintJob : public PrintJob
+{
+public:
+    BatchPrintJob(BatchHost& host, QPrinter& printer)
+        : PrintJob(printer, host.firstPage, host.lastPage), m_host(host)
+    {}
+    bool documentEnded(const Document& document, QString* error) override
+    {
+        m_host.printed = PrintJob::documentEnded(document, error);
+        m_host.pagesPrinted = pagesPrinted();
+        return m_host.printed;
+    }
+
+private:
+    BatchHost& m_host;
+};
+
+} // namespace
+
+std::unique_ptr<PageSink> BatchHost::openPrintJob()
+{
+    if (!printer)
+        return nullptr;
+    return std::make_unique<BatchPrintJob>(*this, *printer);
 }
 
 void BatchHost::viewExportedFile(const QString& fileName)

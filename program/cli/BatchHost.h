@@ -7,6 +7,10 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QString>
+#include <limits>
+#include <memory>
+
+class QPrinter;
 
 namespace folionix {
 
@@ -30,6 +34,14 @@ public:
     void exportFinished(bool written) override { exportWritten = written; }
     // Nobody looks at the pages again: the export's writer may let each go once it has it.
     bool keepsPages() const override { return false; }
+    // A print run prints on printer, pages firstPage..lastPage; pagesPrinted counts them.
+    std::unique_ptr<PageSink> openPrintJob() override;
+
+    QPrinter* printer = nullptr;
+    int firstPage = 1;
+    int lastPage = std::numeric_limits<int>::max();
+    int pagesPrinted = 0;
+    bool printed = false;
 
     int filesTotal = 0;
     int messages = 0;

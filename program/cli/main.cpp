@@ -18,9 +18,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QSet>
 #include <csignal>
 #include <cstdio>
+#include <limits>
+#include <memory>
 
 using namespace folionix;
 
@@ -97,6 +101,28 @@ const Format* findFormat(const QString& name)
     return nullptr;
 }
 
+// "3-7", "3-" (to the end) or "3" (that page alone); pages count from 1.
+bool parsePageRange(const QString& text, int* first, int* last)
+{
+    const QString range = text.trimmed();
+    const qsizetype dash = range.indexOf(u'-');
+    bool ok = false;
+    *first = (dash < 0 ? range : range.left(dash)).trimmed().toInt(&ok);
+    if (!ok || *first < 1)
+        return false;
+    if (dash < 0) {
+        *last = *first;
+        return true;
+    }
+    const QString end = range.mid(dash + 1).trimmed();
+    if (end.isEmpty()) {
+        *last = std::numeric_limits<int>::max();
+        return true;
+    }
+    *last = end.toInt(&ok);
+    return ok && *last >= *first;
+}
+
 QString defaultOutput(const QString& firstInput, const Format& format)
 {
     QString path = firstInput;
@@ -146,7 +172,16 @@ int main(int argc, char** argv)
                                              QStringLiteral("Take the files of folders recursively."));
     const QCommandLineOption openOption(
         QStringLiteral("open"), QStringLiteral("Open the result with the desktop's application for it."));
-    parser.addOptions({formatOption, outputOption, setOption, recursiveOption, openOption});
+    const QCommandLineOption printOption(
+        QStringLiteral("print"), QStringLiteral("Print on the default printer instead of writing a file."));
+    const QCommandLineOption printerOption(
+        QStringLiteral("printer"), QStringLiteral("Print on the named printer instead of writing a file."),
+        QStringLiteral("name"));
+    const QCommandLineOption pagesOption(
+        QStringLiteral("pages"), QStringLiteral("Print only these pages: FIRST-LAST, FIRST- or one page."),
+        QStringLiteral("FIRST-LAST"));
+    parser.addOptions({formatOption, outputOption, setOption, recursiveOption, openOption, printOption,
+                       printerOption, pagesOption});
     parser.addPositionalArgument(QStringLiteral("inputs"), QStringLiteral("Files or folders to print."),
                                  QStringLiteral("FILE|DIR..."));
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -190,6 +225,41 @@ int main(int argc, char** argv)
         printError(QStringLiteral("no input files; see --help"));
         return kExitUsage;
     }
+    const bool printing = parser.isSet(printOption) || parser.isSet(printerOption);
+    int firstPage = 1;
+    int lastPage = std::numeric_limits<int>::max();
+    if (parser.isSet(pagesOption)) {
+        if (!printing) {
+            printError(QStringLiteral("--pages is for printing; add --print or --printer"));
+            return kExitUsage;
+        }
+        if (!parsePageRange(parser.value(pagesOption), &firstPage, &lastPage)) {
+            printError(QStringLiteral("--pages needs FIRST-LAST, FIRST- or a page number, got '%1'")
+                           .arg(parser.value(pagesOption)));
+            return kExitUsage;
+        }
+    }
+    if (printing && (parser.isSet(outputOption) || parser.isSet(formatOption))) {
+        printError(QStringLiteral("printing writes no file: leave out --output and --format"));
+        return kExitUsage;
+    }
+    // The printer, before any work: a missing one is an error of its own.
+    std::unique_ptr<QPrinter> printer;
+    if (printing) {
+        const QString name =
+            parser.isSet(printerOption) ? parser.value(printerOption) : QPrinterInfo::defaultPrinterName();
+        if (name.isEmpty()) {
+            printError(QStringLiteral("there is no default printer; name one with --printer"));
+            return kExitFailed;
+        }
+        if (!QPrinterInfo::availablePrinterNames().contains(name)) {
+            printError(QStringLiteral("there is no printer named '%1'").arg(name));
+            return kExitFailed;
+        }
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setPrinterName(name);
+        printer->setDocName(QFileInfo(inputs.first()).fileName());
+    }
 
     QStringList missing;
     const std::vector<FileListItem> items =
@@ -224,6 +294,26 @@ int main(int argc, char** argv)
     host.filesTotal = int(items.size());
     clsCodeProcessor& engine = CodeProcessor();
     engine.setHost(&host);
+    if (printing) {
+        host.printer = printer.get();
+        host.firstPage = firstPage;
+        host.lastPage = lastPage;
+        g_sExportFile.clear();
+        catchSignals();
+        engine.ProcessFiles(items, false);
+        engine.setHost(nullptr);
+        mendwick::resetReportSink();
+        if (const int signal = g_signal) {
+            printError(QStringLiteral("interrupted"));
+            return 128 + signal;
+        }
+        for (const QString& file : failed)
+            printError(QStringLiteral("%1: failed").arg(file));
+        if (host.printed)
+            std::fprintf(stderr, "folionix-export: printed %d page%s on %s\n", host.pagesPrinted,
+                         host.pagesPrinted == 1 ? "" : "s", qPrintable(printer->printerName()));
+        return (host.printed && failed.isEmpty() && missing.isEmpty()) ? kExitOk : kExitFailed;
+    }
     const bool exported = format->exportFormat >= 0;
     if (exported) {
         options.ExportFormat = format->exportFormat;

@@ -18,6 +18,12 @@ check "unknown format exits 2" test "$(status_of "$exe" -f docx "$sample")" = 2
 check "unknown setting exits 2" test "$(status_of "$exe" --set NoSuch=1 "$sample")" = 2
 check "bad setting value exits 2" test "$(status_of "$exe" --set Columns=two "$sample")" = 2
 check "no input exits 2" test "$(status_of "$exe")" = 2
+check "a page range needs printing" test "$(status_of "$exe" --pages 2 "$sample")" = 2
+check "a backwards page range exits 2" test "$(status_of "$exe" --printer any --pages 3-1 "$sample")" = 2
+check "printing takes no output file" test "$(status_of "$exe" --print -o x.pdf "$sample")" = 2
+check "a missing printer exits 1" test "$(status_of "$exe" --printer "No Such Queue" "$sample")" = 1
+"$exe" --printer "No Such Queue" "$sample" 2> printer.err
+check "a missing printer is named" grep -q "no printer named 'No Such Queue'" printer.err
 
 # The sample as PDF, by default named after the input in the current folder.
 check "sample to pdf exits 0" test "$(status_of "$exe" "$sample")" = 0
