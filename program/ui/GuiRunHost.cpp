@@ -3,6 +3,7 @@
 #include "PreviewWindow.h"
 #include "ProgressWindow.h"
 
+#include <CodeProcessor.h>
 #include <CommonRoutines.h>
 #include <DeviceSetup.h>
 #include <PrintSurface.h>
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -137,6 +139,9 @@ bool GuiRunHost::choosePrinter(QWidget* parent, bool withRange, int* first, int*
 
 std::unique_ptr<PageSink> GuiRunHost::openPrintJob()
 {
+    // The job is named after what it prints, as the printer's queue shows it.
+    const QString title = QFileInfo(CodeProcessor().runTitle()).fileName();
+    m_printer->setDocName(title.isEmpty() ? QStringLiteral("Folionix") : title);
     return std::make_unique<PrintJob>(*m_printer);
 }
 
