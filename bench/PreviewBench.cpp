@@ -121,12 +121,18 @@ int main(int argc, char** argv)
         view->setZoom(zooms[i % 6]);
         view->viewport()->repaint();
     });
-    const Spread modes = measure(50, [&](int i) {
-        view->setZoomMode(i % 6);
-        view->viewport()->repaint();
-    });
+    Spread modes{0, 0};
+    for (int mode = 0; mode < 6; ++mode) {
+        const Spread one = measure(9, [&](int i) {
+            view->setZoomMode(i % 2 ? mode : (mode + 1) % 6);
+            view->viewport()->repaint();
+        });
+        std::printf("  zoom mode %d: median %.1f ms, worst %.1f ms\n", mode, one.median, one.worst);
+        modes.median = std::max(modes.median, one.median);
+        modes.worst = std::max(modes.worst, one.worst);
+    }
     std::printf("turn a page: median %.1f ms, worst %.1f ms\n", turn.median, turn.worst);
     std::printf("change the zoom: median %.1f ms, worst %.1f ms\n", zoom.median, zoom.worst);
-    std::printf("change the zoom mode: median %.1f ms, worst %.1f ms\n", modes.median, modes.worst);
+    std::printf("change the zoom mode: slowest median %.1f ms, worst %.1f ms\n", modes.median, modes.worst);
     return 0;
 }

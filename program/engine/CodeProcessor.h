@@ -106,6 +106,8 @@ public:
 
 private:
     EngineHost& requireHost() const;
+    // Lets the user interface breathe when 30 ms have passed since it last did.
+    void yieldIfDue();
     void startRun(RunMode mode, const std::vector<FileListItem>& items);
     void finishRun(RunMode mode);
     void processBuffer(SourceBuffer& buffer, bool styleSheet);

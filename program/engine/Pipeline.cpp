@@ -129,6 +129,11 @@ void clsCodeProcessor::YieldToUi()
     // Reading the clock costs more than a token; a few dozen tokens take far less than 30 ms.
     if ((++m_yieldCalls & 63) != 0)
         return;
+    yieldIfDue();
+}
+
+void clsCodeProcessor::yieldIfDue()
+{
     if (!m_sinceYield.isValid()) {
         m_sinceYield.start();
         return;
@@ -372,6 +377,7 @@ void clsCodeProcessor::ProcessFile(const QString& fileName)
         // leaves no empty page behind.
         trace.Stage("Open File '", fileName, "'");
         SourceText source = readSourceFile(fileName, Options().SourceEncoding, &m_folderEncodings);
+        yieldIfDue(); // a large file takes a while to read and decode
         if (!source.ok)
             throw AppError(mendwick::errnum::FileNotFound, source.error, QStringLiteral("clsCodeProcessor"));
         trace.Stage("File read ok. Close it");
@@ -403,6 +409,7 @@ void clsCodeProcessor::ProcessFile(const QString& fileName)
         ExportHeader(Surface(), fileName);
 
         SourceBuffer buffer(normaliseLineEnds(std::move(source.text)));
+        yieldIfDue();
         source.text = QString();
         if (!g_bSamplePreview && host) {
             m_file.prepare(buffer.totalLength());

@@ -117,6 +117,9 @@ bool joinable(const Document& document, const TextRun& head, const TextRun& prev
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
 }
 
+// Device pixels of line height below which text cannot be read.
+constexpr double SmallestReadableText = 3.0;
+
 class PagePainter
 {
 public:
@@ -166,6 +169,20 @@ private:
             ++end;
         }
 
+        // Text too small to read on this device (a page in a row of thumbnails) is shown as a line
+        // of its colour where the words are: drawing the glyphs would cost much and show nothing.
+        const double scale = std::abs(m_painter.worldTransform().m22());
+        if (head.height * scale < SmallestReadableText) {
+            const TextRun& last = runs[end - 1];
+            QColor ink = toQColor(head.color);
+            ink.setAlphaF(0.55);
+            // At least a device pixel high, or the line could fall between the pixels.
+            const double height = std::max(head.height * 0.4, scale > 0 ? 1.0 / scale : 0.0);
+            m_painter.fillRect(
+                QRectF(head.x, head.y + (head.height - height) / 2, last.x + last.width - head.x, height),
+                ink);
+            return end - first;
+        }
         usePen(QPen(toQColor(head.color)));
         const PaintFonts::Entry& font = m_fonts.entry(head.font);
         if (!paintGlyphs(font, first, end))

@@ -568,6 +568,38 @@ std::pair<int, int> longestDarkStretch(const QImage& image, int from, int to)
     return best;
 }
 
+TEST(PaintPage, TextTooSmallToReadShowsAsALineOfItsColour)
+{
+    PrintSurface surface;
+    surfacetest::useListingFont(surface);
+    surface.StartDoc();
+    surface.setTextColor(0x0000FF); // red
+    surface.AddParagraph(QStringLiteral("Response.Write \"a line of code long enough to see\""));
+    surface.EndDoc();
+    // A page in a row of thumbnails: 160 pixels wide, a line of text under 2 pixels high.
+    QImage image(160, 207, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(160.0 / (8.5 * image.logicalDpiX()), 160.0 / (8.5 * image.logicalDpiX()));
+    folionix::paintPage(painter, surface.document(), 0);
+    painter.end();
+    // Reddish where the words are, in one band.
+    int reddish = 0;
+    int firstRow = image.height();
+    int lastRow = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 200 && c.blue() < 200) {
+                ++reddish;
+                firstRow = std::min(firstRow, y);
+                lastRow = std::max(lastRow, y);
+            }
+        }
+    EXPECT_GT(reddish, 30);
+    EXPECT_LE(lastRow - firstRow, 2);
+}
+
 TEST(PaintPage, UnderlineRunsUnderItsTextOnly)
 {
     const QString pdftoppm = surfacetest::popplerTool("pdftoppm");
