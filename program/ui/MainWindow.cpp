@@ -76,7 +76,8 @@ template <typename F> struct AtExit
 };
 template <typename F> AtExit(F) -> AtExit<F>;
 
-// Ctrl+X is File > Exit even over a text box, which would otherwise take it as Cut.
+// The window's own Ctrl keys work over a text box too: Ctrl+X is File > Exit, not Cut, and Ctrl+E
+// (Export), Ctrl+P (Print) and Ctrl+R (Preview) are the commands, not the text box's own moves.
 class ExitKeyFilter : public QObject
 {
 public:
@@ -87,7 +88,9 @@ public:
         if (event->type() == QEvent::ShortcutOverride) {
             auto* key = static_cast<QKeyEvent*>(event);
             auto* widget = qobject_cast<QWidget*>(watched);
-            if (key->key() == Qt::Key_X && key->modifiers() == Qt::ControlModifier && widget &&
+            const bool command = key->key() == Qt::Key_X || key->key() == Qt::Key_E ||
+                                 key->key() == Qt::Key_P || key->key() == Qt::Key_R;
+            if (command && key->modifiers() == Qt::ControlModifier && widget &&
                 widget->window() == m_window) {
                 event->ignore();
                 return true;

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The real program under Xvfb, by keyboard as a user works it: tick the sample, preview it (the
+# preview window shows its pages and closes with Escape), then export it as PDF through the export
+# dialog, and read the exported file back.
+set -u
+program=$1
+sample=$2
+grab=$3
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../common" && pwd)"
+source "$here/x-session.sh"
+command -v pdftotext >/dev/null || { echo "SKIP: pdftotext is not installed"; exit 77; }
+
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+isolate_user "$work"
+export FOLIONIX_SPLASH_MILLISECONDS=100
+mkdir -p "$work/site" "$work/out"
+cp "$sample" "$work/site/rooms.asp"
+
+FOLIONIX_REPORT_START=2 "$program" 2>/dev/null
+settings=$XDG_CONFIG_HOME/Quorvane/Folionix.ini
+[ -f "$settings" ] || { echo "FAIL: no settings file after a first start"; exit 1; }
+set_setting() { # key (as stored, blanks as %20), value
+  if grep -q "^Quorvane\\\\Folionix\\\\$1=" "$settings"; then
+    sed -i -e "s|^\(Quorvane\\\\Folionix\\\\$1=\).*|\1$2|" "$settings"
+  else
+    sed -i -e "/^\[Software\]/a Quorvane\\\\Folionix\\\\$1=$2" "$settings"
+  fi
+}
+set_setting "Current%20Home%20Site" "$work/site"
+set_setting "ExportPath" "$work/out"
+set_setting "ExportFormat" "99"
+set_setting "View%20Exported%20File" "0"
+
+"$program" 2>"$work/stderr" &
+pid=$!
+win=
+for _ in $(seq 200); do
+  win=$(xdotool search --onlyvisible --name '^Folionix [0-9]' 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || { echo "FAIL: the main window did not appear"; cat "$work/stderr"; exit 1; }
+sleep 0.8
+xdotool windowfocus --sync "$win"
+xdotool key Tab Tab Tab Tab
+sleep 0.2
+xdotool key space
+sleep 0.5
+failures=0
+
+# Preview: a second window of the program's name shows up with the pages; Escape closes it.
+xdotool key ctrl+r
+shown=0
+for _ in $(seq 50); do
+  [ "$(xdotool search --onlyvisible --name '^Folionix [0-9]' 2>/dev/null | wc -l)" -ge 2 ] && { shown=1; break; }
+  sleep 0.1
+done
+sleep 1
+[ -n "${E2E_SCREENSHOT:-}" ] && "$grab" "$E2E_SCREENSHOT"
+if [ $shown = 1 ]; then echo "ok: the preview window shows"; else echo "FAIL: no preview window"; failures=1; fi
+xdotool key Escape
+sleep 0.8
+if [ "$(xdotool search --onlyvisible --name '^Folionix [0-9]' 2>/dev/null | wc -l)" = 1 ]; then
+  echo "ok: Escape closes the preview"
+else
+  echo "FAIL: the preview stayed open"; failures=1
+fi
+
+# Export: Ctrl+E, the dialog names Folionix.pdf in the export folder; Return exports.
+xdotool windowfocus --sync "$win"
+xdotool key ctrl+e
+sleep 1
+[ -n "${E2E_DIALOG_SCREENSHOT:-}" ] && "$grab" "$E2E_DIALOG_SCREENSHOT"
+xdotool key Return
+exported=$work/out/Folionix.pdf
+for _ in $(seq 100); do
+  [ -s "$exported" ] && break
+  sleep 0.1
+done
+sleep 0.5
+if [ -s "$exported" ] && pdftotext "$exported" - | grep -q "Option Explicit"; then
+  echo "ok: the export wrote the listing as PDF"
+else
+  echo "FAIL: no PDF export in $work/out: $(ls "$work/out")"; failures=1
+fi
+xdotool key Escape
+sleep 0.3
+xdotool windowfocus --sync "$win" key ctrl+q
+sleep 0.5
+grep -v "XDG_RUNTIME_DIR" "$work/stderr" | head -5
+exit $failures
