@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -173,6 +174,7 @@ PreviewWindow& GuiRunHost::previewWindow()
         };
         printing.printPages = [this](int first, int last) { printPages(first, last); };
         m_preview->setPrinting(std::move(printing));
+        m_preview->installEventFilter(&m_follow);
     }
     return *m_preview;
 }
@@ -258,6 +260,14 @@ void GuiRunHost::messageBox(const QString& text)
 void GuiRunHost::viewExportedFile(const QString& fileName)
 {
     ViewExportedFile(fileName);
+}
+
+bool GuiRunHost::FollowPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && m_host.m_progress &&
+        m_host.m_progress->isVisible() && watched == m_host.m_preview.data())
+        m_host.m_progress->placeOver(m_host.m_preview);
+    return false;
 }
 
 void GuiRunHost::Events::Error()

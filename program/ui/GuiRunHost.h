@@ -4,6 +4,7 @@
 #include <PageFurniture.h>
 
 #include <QElapsedTimer>
+#include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -67,11 +68,23 @@ private:
         GuiRunHost& m_host;
     };
 
+    // Keeps the progress window centred over the preview window when that is resized or moved.
+    class FollowPreview : public QObject
+    {
+    public:
+        explicit FollowPreview(GuiRunHost& host) : m_host(host) {}
+        bool eventFilter(QObject* watched, QEvent* event) override;
+
+    private:
+        GuiRunHost& m_host;
+    };
+
     // Shows the pages made so far, at most every tenth of a second while a run goes on.
     void showNewPages(bool force);
 
     PrintSurface& m_surface;
     Events m_furniture;
+    FollowPreview m_follow{*this};
     std::unique_ptr<QPrinter> m_printer;
     QPointer<PreviewWindow> m_preview;
     std::unique_ptr<ProgressWindow> m_progress;

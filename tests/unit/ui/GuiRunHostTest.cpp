@@ -1,5 +1,6 @@
 #include "GuiRunHost.h"
 #include "PreviewWindow.h"
+#include "ProgressWindow.h"
 
 #include <EngineState.h>
 #include <PrintSurface.h>
@@ -8,7 +9,9 @@
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -122,6 +125,22 @@ TEST_F(GuiRunHostTest, ThePreviewsPrintButtonPrintsTheChosenPages)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     EXPECT_EQ(printedPages(), 2);
     EXPECT_TRUE(preview.printButton()->isEnabled());
+}
+
+TEST_F(GuiRunHostTest, TheProgressWindowStaysOverThePreviewAsItIsResized)
+{
+    host->beginRun(RunMode::Preview);
+    PreviewWindow& preview = host->previewWindow();
+    ProgressWindow* progress = host->progressWindow();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    preview.setGeometry(50, 40, 1000, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.geometry().size() == QSize(1000, 700); }));
+    EXPECT_NEAR(progress->frameGeometry().center().x(), preview.frameGeometry().center().x(), 3);
+    EXPECT_NEAR(progress->frameGeometry().center().y(), preview.frameGeometry().center().y(), 3);
+    host->endRun();
+    EXPECT_EQ(host->progressWindow(), nullptr);
+    EXPECT_EQ(preview.closeButton()->text(), QStringLiteral("Close"));
 }
 
 TEST_F(GuiRunHostTest, APrintRunsJobPrintsEveryPageAsItIsMade)
