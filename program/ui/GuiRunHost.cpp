@@ -199,7 +199,7 @@ void GuiRunHost::beginRun(RunMode mode)
     m_progress->placeOver(owner);
     m_progress->raise();
     m_shownPages = -1;
-    m_sinceRefresh.start();
+    showNewPages(true);
     QCoreApplication::processEvents();
 }
 
@@ -222,16 +222,20 @@ void GuiRunHost::processEvents()
 
 void GuiRunHost::showNewPages(bool force)
 {
-    if (!m_preview || (!force && m_sinceRefresh.isValid() && m_sinceRefresh.elapsed() < 100))
+    if (!force && m_sinceRefresh.isValid() && m_sinceRefresh.elapsed() < 100)
         return;
     m_sinceRefresh.start();
     const int pages = m_surface.PageCount();
-    if (force || pages != m_shownPages) {
-        m_shownPages = pages;
+    if (m_preview && (force || pages != m_shownPages))
         m_preview->refreshPages();
-    }
-    if (m_progress)
+    m_shownPages = pages;
+    if (m_progress) {
         m_progress->UpdateStatusPage(pages);
+        // A print or export run says what it does with the page ("Now Printing Page 3").
+        if (m_mode != RunMode::Preview && pages > 0 && !m_surface.ProgressText().isEmpty())
+            m_progress->DisplayStatus(
+                QString(m_surface.ProgressText()).replace(QLatin1String("%d"), QString::number(pages)));
+    }
 }
 
 void GuiRunHost::setFileLabel(const QString& name)

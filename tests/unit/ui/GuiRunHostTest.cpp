@@ -7,9 +7,11 @@
 #include <UserMessages.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -138,6 +140,15 @@ TEST_F(GuiRunHostTest, TheProgressWindowStaysOverThePreviewAsItIsResized)
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview.geometry().size() == QSize(1000, 700); }));
     EXPECT_NEAR(progress->frameGeometry().center().x(), preview.frameGeometry().center().x(), 3);
     EXPECT_NEAR(progress->frameGeometry().center().y(), preview.frameGeometry().center().y(), 3);
+    host->endRun();
+
+    // A print or export run shows what it does with the pages.
+    surface.setProgressText(QStringLiteral("Now Printing Page %d"));
+    host->beginRun(RunMode::Print);
+    host->processEvents();
+    ASSERT_NE(host->progressWindow(), nullptr);
+    EXPECT_EQ(host->progressWindow()->statusBar()->currentMessage(), QStringLiteral("Now Printing Page 4"));
+    EXPECT_EQ(host->progressWindow()->pageLabel()->text(), QStringLiteral("4 of 4"));
     host->endRun();
     EXPECT_EQ(host->progressWindow(), nullptr);
     EXPECT_EQ(preview.closeButton()->text(), QStringLiteral("Close"));
