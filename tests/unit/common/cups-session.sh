@@ -56,7 +56,7 @@ CONF
   cupsd -f -c "$server/etc/cupsd.conf" -s "$server/etc/cups-files.conf" &
   cups_pid=$!
   export CUPS_SERVER=$server/run/cups.sock
-  for _ in $(seq 50); do lpstat -r >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 200); do lpstat -r >/dev/null 2>&1 && break; sleep 0.1; done
   lpstat -r >/dev/null 2>&1 || cups_skip "the scheduler did not start: $(tail -3 "$server/log/error_log" 2>/dev/null)"
   lpadmin -p FolionixPdf -E -v cups-pdf:/ -P "$ppd" 2>/dev/null || cups_skip "the PDF queue could not be added"
   # The queue turns the job into PostScript and back; of the converters, only the cairo one keeps
