@@ -1,8 +1,9 @@
-// folionix-preview-bench [MEGABYTES]: the preview of a long listing (default 15 MB of generated
-// source, about 5,000 pages) as the desktop program runs it. Prints how long the run took until its
+// folionix-preview-bench [MEGABYTES [SCREENSHOT-FOLDER]]: the preview of a long listing (default 15 MB of
+// generated source, about 5,000 pages) as the desktop program runs it. Prints how long the run took until its
 // first page was on screen, the longest stretch the run went without handling the window's events
 // (what Cancel waits for at most), and, over the finished document, the time to turn a page and to
-// change the zoom until the pages are painted (median and worst of 50). Not run by ctest.
+// change the zoom until the pages are painted (median and worst of 50). With a folder, the screen is
+// saved there during the run in three zoom modes. Not run by ctest.
 #include "CorpusGenerator.h"
 
 #include <CodeProcessor.h>
@@ -15,9 +16,11 @@
 #include <TagFiles.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -45,7 +48,29 @@ public:
         GuiRunHost::processEvents();
         if (firstPage < 0 && previewSurface().PageCount() > 0 && previewWindow().pageView()->pageCount() > 0)
             firstPage = clock.nsecsElapsed();
+        shoot();
     }
+
+    // With a folder to save them in: the screen during the run, in Whole Page, Two Pages and
+    // Thumbnails, each a few pages after the one before.
+    void shoot()
+    {
+        static const int Modes[] = {3, 2, 1};
+        if (screenshots.isEmpty() || shots >= 3 || previewSurface().PageCount() < 4 + shots * 40)
+            return;
+        PreviewWindow& window = previewWindow();
+        window.zoomModeList()->setCurrentIndex(Modes[shots]);
+        emit window.zoomModeList()->activated(Modes[shots]);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(
+                QStringLiteral("%1/preview-mode%2.png").arg(screenshots).arg(Modes[shots]));
+        ++shots;
+    }
+
+    QString screenshots;
+    int shots = 0;
 
     QElapsedTimer clock;
     qint64 last = -1;
@@ -80,6 +105,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     registerFontSubstitutions();
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 15.0;
+    const QString screenshots = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("listing.asp"));
     {
@@ -95,6 +121,7 @@ int main(int argc, char** argv)
 
     PrintSurface surface;
     WatchingHost host(surface);
+    host.screenshots = screenshots;
     host.previewWindow().resize(1280, 800);
     const QFileInfo info(path);
     host.clock.start();
