@@ -219,7 +219,12 @@ void BM_ExportEndToEnd(benchmark::State& state, int format, const char* extensio
 
 BENCHMARK(BM_EngineToDocument)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HtmlToDocument)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PdfEndToEnd)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PdfEndToEnd)
+    ->Arg(1 << 20)
+    ->Arg(10 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_ExportEndToEnd, rtf, 4, ".rtf")
     ->Arg(1 << 20)
     ->Arg(10 << 20)

@@ -28,9 +28,10 @@ namespace folionix {
 namespace {
 
 const QStringList FontSizes = {
-    QStringLiteral("6"),  QStringLiteral("7"),  QStringLiteral("8"),  QStringLiteral("9"),  QStringLiteral("10"),
-    QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"),
-    QStringLiteral("20"), QStringLiteral("24"), QStringLiteral("26"), QStringLiteral("28"),
+    QStringLiteral("6"),  QStringLiteral("7"),  QStringLiteral("8"),  QStringLiteral("9"),
+    QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("14"),
+    QStringLiteral("16"), QStringLiteral("18"), QStringLiteral("20"), QStringLiteral("24"),
+    QStringLiteral("26"), QStringLiteral("28"),
 };
 
 qint64 s_readLimit = qint64(64) * 1024 * 1024;
@@ -118,7 +119,8 @@ tintwell::ColorPicker* makePicker(const char* name, const QString& tip)
     picker->setObjectName(QLatin1String(name));
     picker->setAppearance(tintwell::ColorPicker::Flat);
     picker->setBackColor(tintwell::systemColor(15));
-    picker->setFixedSize(600 / tintwell::ColorPicker::TwipsPerPixel, 315 / tintwell::ColorPicker::TwipsPerPixel);
+    picker->setFixedSize(600 / tintwell::ColorPicker::TwipsPerPixel,
+                         315 / tintwell::ColorPicker::TwipsPerPixel);
     picker->setToolTip(tip);
     picker->setAccessibleName(tip);
     return picker;
@@ -171,14 +173,14 @@ SourcePanel::SourcePanel(QWidget* parent) : QWidget(parent)
         action->setData(QLatin1String(key));
         action->setCheckable(true);
         action->setToolTip(QLatin1String(tip));
-        connect(action, &QAction::triggered, this, [this, action] {
-            tbSourceButtonClick(action->data().toString());
-        });
+        connect(action, &QAction::triggered, this,
+                [this, action] { tbSourceButtonClick(action->data().toString()); });
         return action;
     };
     m_bold = style("Bold", "format-text-bold", "bold", "Source Preview Panel Text -  Bold");
     m_italic = style("Italic", "format-text-italic", "italic", "Source Preview Panel Text -  Italic");
-    m_wordWrap = style("WordWrap", "format-text-wrap", "wordwrap", "Source Preview Panel Text -  Word Wrapping");
+    m_wordWrap =
+        style("WordWrap", "format-text-wrap", "wordwrap", "Source Preview Panel Text -  Word Wrapping");
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -323,8 +325,9 @@ void SourcePanel::ShowFile(const QString& folder, const QString& fileName)
             // A disk image or a log of gigabytes: the first part tells what the file is.
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
-                mendwick::Err().Raise(75, QStringLiteral("ShowFile"),
-                                      QStringLiteral("Cannot read \"%1\": %2.").arg(path, file.errorString()));
+                mendwick::Err().Raise(
+                    75, QStringLiteral("ShowFile"),
+                    QStringLiteral("Cannot read \"%1\": %2.").arg(path, file.errorString()));
             QByteArray bytes = file.read(limit);
             bytes.truncate(firstPartEnd(bytes));
             QString error;
@@ -342,8 +345,8 @@ void SourcePanel::ShowFile(const QString& folder, const QString& fileName)
         bool broken = false;
         m_source->setPlainText(breakLongLines(std::move(text), &broken));
         if (broken)
-            m_fileName->setText(m_fileName->text() + tr("  (lines over %L1 characters shown in pieces)")
-                                                         .arg(LongestShownLine));
+            m_fileName->setText(m_fileName->text() +
+                                tr("  (lines over %L1 characters shown in pieces)").arg(LongestShownLine));
         ApplySourceTextFormat();
     });
 }
@@ -357,7 +360,8 @@ void SourcePanel::cmdShowInBrowser_Click()
             StartDoc(m_path);
             return;
         }
-        ShowMessage(QStringLiteral("File ' ") + m_path + QStringLiteral("' does not exist"), MessageIcon::Information);
+        ShowMessage(QStringLiteral("File ' ") + m_path + QStringLiteral("' does not exist"),
+                    MessageIcon::Information);
     });
 }
 

@@ -1,11 +1,11 @@
 #include "FormArt.h"
 
+#include <Linkette.h>
+#include <QBoxLayout>
 #include <QFont>
 #include <QImage>
 #include <QImageReader>
-#include <QBoxLayout>
 #include <QLabel>
-#include <Linkette.h>
 #include <QPainter>
 #include <QPalette>
 #include <utility>
@@ -75,7 +75,8 @@ void PictureBox::paintEvent(QPaintEvent*)
     if (isNull())
         return;
     const qreal ratio = ratioOf(this);
-    if (m_cache.isNull() || m_cache.devicePixelRatio() != ratio || m_cache.deviceIndependentSize() != QSizeF(size()))
+    if (m_cache.isNull() || m_cache.devicePixelRatio() != ratio ||
+        m_cache.deviceIndependentSize() != QSizeF(size()))
         m_cache = renderPicture(m_path, size(), ratio);
     if (m_cache.isNull())
         return;

@@ -84,7 +84,8 @@ struct WebLink
     const char* headingName;
     const char* linkName;
 };
-linkette::Linkette* addWebLink(QBoxLayout* layout, QWidget* window, const Backdrop& backdrop, const WebLink& link);
+linkette::Linkette* addWebLink(QBoxLayout* layout, QWidget* window, const Backdrop& backdrop,
+                               const WebLink& link);
 
 // The accent colours of the notices: deep tones on a light ground, lighter tones of the same hue on
 // a dark one, so the contrast holds with any theme.

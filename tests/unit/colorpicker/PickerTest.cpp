@@ -85,9 +85,11 @@ TEST_F(Picker, OnlyALeftReleaseOverTheControlOpensThePalette)
     const Case cases[] = {
         {"press and release on the arrow", Qt::LeftButton, Arrow, Arrow, Arrow, true, true, true},
         {"press on the swatch", Qt::LeftButton, Swatch, Swatch, QPoint(60, 12), false, false, true},
-        {"arrow, off the control, release there", Qt::LeftButton, Arrow, QPoint(200, 40), QPoint(200, 40), true, false, false},
+        {"arrow, off the control, release there", Qt::LeftButton, Arrow, QPoint(200, 40), QPoint(200, 40),
+         true, false, false},
         {"off the arrow and back onto it", Qt::LeftButton, Arrow, Swatch, Arrow, true, false, true},
-        {"release on the far corner", Qt::LeftButton, Arrow, QPoint(120, 21), QPoint(120, 21), true, false, true},
+        {"release on the far corner", Qt::LeftButton, Arrow, QPoint(120, 21), QPoint(120, 21), true, false,
+         true},
         {"right button on the arrow", Qt::RightButton, Arrow, Arrow, Arrow, false, false, false},
         {"middle button on the swatch", Qt::MiddleButton, Swatch, Swatch, Swatch, false, false, false},
     };
@@ -218,9 +220,14 @@ TEST_F(Picker, KeysOpenThePaletteAndWalkIt)
         bool opens;
     };
     const Case cases[] = {
-        {Qt::Key_Space, {}, 32, true},         {Qt::Key_Return, {}, 13, true}, {Qt::Key_Enter, {}, 13, true},
-        {Qt::Key_F4, {}, 115, true},           {Qt::Key_Down, Qt::AltModifier, 40, true},
-        {Qt::Key_Down, {}, 40, false},         {Qt::Key_A, {}, 65, false},     {Qt::Key_Escape, {}, 27, false},
+        {Qt::Key_Space, {}, 32, true},
+        {Qt::Key_Return, {}, 13, true},
+        {Qt::Key_Enter, {}, 13, true},
+        {Qt::Key_F4, {}, 115, true},
+        {Qt::Key_Down, Qt::AltModifier, 40, true},
+        {Qt::Key_Down, {}, 40, false},
+        {Qt::Key_A, {}, 65, false},
+        {Qt::Key_Escape, {}, 27, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
@@ -319,8 +326,10 @@ TEST_F(Picker, OnlyChangedPropertiesAreStoredAndTheyLoadBack)
     QVariantMap bag;
     picker->WriteProperties(bag);
     const QVariantMap expected = {
-        {QStringLiteral("Value"), qint32(-2147483633)},          {QStringLiteral("Appearance"), 1},
-        {QStringLiteral("ShowMoreColors"), false},               {QStringLiteral("MoreColorsCaption"), QStringLiteral("Other...")},
+        {QStringLiteral("Value"), qint32(-2147483633)},
+        {QStringLiteral("Appearance"), 1},
+        {QStringLiteral("ShowMoreColors"), false},
+        {QStringLiteral("MoreColorsCaption"), QStringLiteral("Other...")},
         {QStringLiteral("Enabled"), false},
     };
     EXPECT_EQ(bag, expected);
@@ -419,7 +428,12 @@ TEST_F(Picker, PaintsWholePixelsAtDoubleDensity)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < 2 * (120 - 15); ++x)
             drawn.insert(image.pixel(x, y));
-    const std::set<QRgb> expected = {dark, shadow, red, grey, green, colours.color(QPalette::Light).rgb(),
+    const std::set<QRgb> expected = {dark,
+                                     shadow,
+                                     red,
+                                     grey,
+                                     green,
+                                     colours.color(QPalette::Light).rgb(),
                                      colours.color(QPalette::Midlight).rgb()};
     EXPECT_EQ(drawn, expected);
 }

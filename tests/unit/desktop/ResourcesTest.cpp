@@ -54,9 +54,9 @@ const int kSizes[] = {16, 24, 48, 256};
 
 struct Coverage
 {
-    int opaque = 0;      // pixels with alpha above half
-    int transparent = 0; // pixels with no alpha at all
-    int colours = 0;     // distinct colours, counted up to a few
+    int opaque = 0;           // pixels with alpha above half
+    int transparent = 0;      // pixels with no alpha at all
+    int colours = 0;          // distinct colours, counted up to a few
     double meanLightness = 0; // over the opaque pixels, 0..255
 };
 
@@ -168,7 +168,8 @@ TEST_P(ResourcesTest, DrawsAtEverySize)
 
 INSTANTIATE_TEST_SUITE_P(Pictures, ResourcesTest, ::testing::ValuesIn(kPictures),
                          [](const ::testing::TestParamInfo<Picture>& info) {
-                             QString name = QString::fromLatin1(info.param.path).section(QLatin1Char('/'), -1);
+                             QString name =
+                                 QString::fromLatin1(info.param.path).section(QLatin1Char('/'), -1);
                              name.chop(4); // ".svg"
                              name.replace(QLatin1Char('-'), QLatin1Char('_'));
                              return name.toStdString();

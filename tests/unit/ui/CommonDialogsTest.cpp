@@ -1,5 +1,5 @@
-#include "CancelSearchWindow.h"
 #include "CommonDialogs.h"
+#include "CancelSearchWindow.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -8,8 +8,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
@@ -72,14 +72,15 @@ protected:
     void answer(const QString& path, int filterIndex = 0)
     {
         seen = {};
-        clsOpenSave::setDialogRunner([this, path, filterIndex](QFileDialog& dialog) -> std::optional<FileDialogChoice> {
-            seen = look(dialog, seen.runs + 1);
-            if (path.isEmpty())
-                return std::nullopt;
-            if (filterIndex > 0)
-                dialog.selectNameFilter(dialog.nameFilters().at(filterIndex - 1));
-            return FileDialogChoice{path, dialog.selectedNameFilter()};
-        });
+        clsOpenSave::setDialogRunner(
+            [this, path, filterIndex](QFileDialog& dialog) -> std::optional<FileDialogChoice> {
+                seen = look(dialog, seen.runs + 1);
+                if (path.isEmpty())
+                    return std::nullopt;
+                if (filterIndex > 0)
+                    dialog.selectNameFilter(dialog.nameFilters().at(filterIndex - 1));
+                return FileDialogChoice{path, dialog.selectedNameFilter()};
+            });
     }
 
     SeenDialog seen;
@@ -135,9 +136,10 @@ TEST_F(CommonDialogsTest, NameFiltersNamePatternsInBothCasesAndListEveryFileForS
                                         QStringLiteral("PDF File(*.pdf) (*.PDF *.pdf)"),
                                     }));
     dialog.setFilter(QStringLiteral("JPREG - JFIF Compliant (*.jpg;*.jif;*.jpeg)|*.jpg; *.Jif;*.jpeg"));
-    EXPECT_EQ(dialog.nameFilters(),
-              QStringList{QStringLiteral(
-                  "JPREG - JFIF Compliant (*.jpg;*.jif;*.jpeg) (*.jpg *.JPG *.Jif *.jif *.JIF *.jpeg *.JPEG)")});
+    EXPECT_EQ(
+        dialog.nameFilters(),
+        QStringList{QStringLiteral(
+            "JPREG - JFIF Compliant (*.jpg;*.jif;*.jpeg) (*.jpg *.JPG *.Jif *.jif *.JIF *.jpeg *.JPEG)")});
 }
 
 TEST_F(CommonDialogsTest, FilterIndexPreselectsAPairAndReportsTheOneChosen)
@@ -150,11 +152,8 @@ TEST_F(CommonDialogsTest, FilterIndexPreselectsAPairAndReportsTheOneChosen)
         int result;
     };
     const Case cases[] = {
-        {3, 4, "Html File(*.html)", 4},
-        {3, 0, "Html File(*.html)", 3},
-        {2, 1, "RTF File(*.rtf)", 1},
-        {9, 0, "All Files (*.*)", 1},
-        {0, 2, "All Files (*.*)", 2},
+        {3, 4, "Html File(*.html)", 4}, {3, 0, "Html File(*.html)", 3}, {2, 1, "RTF File(*.rtf)", 1},
+        {9, 0, "All Files (*.*)", 1},   {0, 2, "All Files (*.*)", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.given << " chosen " << c.chosen);
@@ -164,7 +163,8 @@ TEST_F(CommonDialogsTest, FilterIndexPreselectsAPairAndReportsTheOneChosen)
         dialog.setFlags(4);
         dialog.setFilterIndex(c.given);
         ASSERT_TRUE(dialog.ShowOpen());
-        EXPECT_TRUE(seen.selectedNameFilter.startsWith(QLatin1String(c.preselected))) << seen.selectedNameFilter.toStdString();
+        EXPECT_TRUE(seen.selectedNameFilter.startsWith(QLatin1String(c.preselected)))
+            << seen.selectedNameFilter.toStdString();
         EXPECT_EQ(dialog.FilterIndex(), c.result);
         EXPECT_EQ(dialog.flags(), 4) << "passed through";
     }
@@ -264,13 +264,15 @@ TEST_F(CommonDialogsTest, OpenAsksForAnExistingFileAndSaveForAnyFileBeforeOverwr
 TEST_F(CommonDialogsTest, BrowseForFolderGivesTheChosenFolderOrNothing)
 {
     QWidget owner;
-    for (const std::optional<QString>& answered : {std::optional<QString>(), std::optional<QString>(QStringLiteral("/srv/site"))}) {
+    for (const std::optional<QString>& answered :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("/srv/site"))}) {
         SeenDialog folder;
         setFolderBrowserRunner([&](QFileDialog& dialog) {
             folder = look(dialog, folder.runs + 1);
             return answered;
         });
-        EXPECT_EQ(BrowseForFolder(&owner, QStringLiteral("Select Home Directory Path")), answered.value_or(QString()));
+        EXPECT_EQ(BrowseForFolder(&owner, QStringLiteral("Select Home Directory Path")),
+                  answered.value_or(QString()));
         EXPECT_EQ(folder.runs, 1);
         EXPECT_EQ(folder.title, QStringLiteral("Select Home Directory Path"));
         EXPECT_EQ(folder.parent, &owner);
@@ -336,7 +338,8 @@ TEST_F(CancelSearchWindowTest, ABorderlessChildOfItsOwnerFilledByTheDefaultButto
     EXPECT_TRUE(window.isWindow());
     EXPECT_FALSE(window.isModal());
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(window.windowHandle()->transientParent(), owner.windowHandle()) << "no task-bar entry of its own";
+    EXPECT_EQ(window.windowHandle()->transientParent(), owner.windowHandle())
+        << "no task-bar entry of its own";
     EXPECT_EQ(button->text(), QStringLiteral("Cancel Search"));
     EXPECT_FALSE(button->accessibleName().isEmpty());
     EXPECT_TRUE(button->isDefault());

@@ -16,10 +16,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QDir>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -56,7 +56,8 @@ QStringList names(const FileListModel& model)
 }
 
 // The order a walk hands its rows over in, before any sorting: "folder/name" relative to the root.
-QStringList walk(const QString& root, const QString& filter, bool subfolders, std::function<bool()> cancelled = {})
+QStringList walk(const QString& root, const QString& filter, bool subfolders,
+                 std::function<bool()> cancelled = {})
 {
     QStringList found;
     const FileFilter matcher(filter);
@@ -77,8 +78,9 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         root = tmp.path();
-        for (const char* file : {"b.asp", "A.ASP", "readme", ".hidden.asp", "style.css", "page.html", "one/x.asp",
-                                 "one/deep/y.asp", "one/deep/z.css", "two/w.asp", "two/.git/hooks.asp"})
+        for (const char* file :
+             {"b.asp", "A.ASP", "readme", ".hidden.asp", "style.css", "page.html", "one/x.asp",
+              "one/deep/y.asp", "one/deep/z.css", "two/w.asp", "two/.git/hooks.asp"})
             makeFile(root + u'/' + QLatin1String(file));
     }
     QTemporaryDir tmp;
@@ -120,8 +122,10 @@ TEST_F(FileListerTest, SubfoldersComeDepthFirstAfterTheFolderItself)
 
 TEST_F(FileListerTest, ALinkBackUpIsWalkedOnce)
 {
-    ASSERT_EQ(::symlink(QFile::encodeName(root).constData(), QFile::encodeName(root + "/one/up").constData()), 0);
-    ASSERT_EQ(::symlink(QFile::encodeName(root + "/two").constData(), QFile::encodeName(root + "/two-again").constData()),
+    ASSERT_EQ(::symlink(QFile::encodeName(root).constData(), QFile::encodeName(root + "/one/up").constData()),
+              0);
+    ASSERT_EQ(::symlink(QFile::encodeName(root + "/two").constData(),
+                        QFile::encodeName(root + "/two-again").constData()),
               0);
     const QStringList got = walk(root, QStringLiteral("*.asp"), true);
     EXPECT_EQ(got.count(QStringLiteral("A.ASP")), 1);
@@ -172,7 +176,8 @@ TEST(FileListModelTest, SortsByNameByTimeAndByFolderAlwaysAscending)
     EXPECT_EQ(names(model), (QStringList{"c.asp", "A.asp", "a.asp", "b.asp"}))
         << "by time (February before December), an unknown time first, never descending";
     model.sort(FileListModel::ModifiedColumn);
-    EXPECT_EQ(names(model), (QStringList{"c.asp", "A.asp", "a.asp", "b.asp"})) << "a second click: the same order";
+    EXPECT_EQ(names(model), (QStringList{"c.asp", "A.asp", "a.asp", "b.asp"}))
+        << "a second click: the same order";
     model.sort(FileListModel::PathColumn);
     EXPECT_EQ(names(model), (QStringList{"a.asp", "c.asp", "A.asp", "b.asp"}));
     EXPECT_TRUE(model.items()[2].Checked) << "ticks travel with their rows";
@@ -192,7 +197,8 @@ protected:
         setStoreFolders(tmp.filePath(QStringLiteral("machine")), tmp.filePath(QStringLiteral("user")));
         Options().ApplyDefaults(QSize(19200, 14400));
         site = tmp.filePath(QStringLiteral("site"));
-        for (const char* file : {"default.asp", "about.asp", "inc/top.asp", "inc/deep/nav.asp", "css/site.css"})
+        for (const char* file :
+             {"default.asp", "about.asp", "inc/top.asp", "inc/deep/nav.asp", "css/site.css"})
             makeFile(site + u'/' + QLatin1String(file));
         Options().CurrentHomeSite = site;
         setMessageHandler([this](const QString& text, MessageIcon) { messages << text; });
@@ -241,12 +247,14 @@ TEST_F(FileSelectionTest, TheHomeFolderIsListedAtStartAndSubfoldersFollowTheBox)
     EXPECT_EQ(names(*window->fileModel()), (QStringList{"about.asp", "default.asp"}));
     window->filePanes()->searchSubdirectories()->setChecked(true);
     EXPECT_TRUE(Options().ShowFilesInSubFolders);
-    EXPECT_EQ(names(*window->fileModel()), (QStringList{"about.asp", "default.asp", "nav.asp", "site.css", "top.asp"}));
+    EXPECT_EQ(names(*window->fileModel()),
+              (QStringList{"about.asp", "default.asp", "nav.asp", "site.css", "top.asp"}));
     makeFile(site + QStringLiteral("/inc/later.asp"));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_F5);
-    EXPECT_TRUE(names(*window->fileModel()).contains(QStringLiteral("later.asp"))) << "F5 lists the folder again";
+    EXPECT_TRUE(names(*window->fileModel()).contains(QStringLiteral("later.asp")))
+        << "F5 lists the folder again";
     window->filePanes()->fileFilter()->setCurrentText(QStringLiteral("*.CSS"));
     window->applyFilter();
     EXPECT_EQ(names(*window->fileModel()), QStringList{"site.css"});
@@ -259,7 +267,8 @@ TEST_F(FileSelectionTest, ACancelledListingKeepsWhatItFound)
     Options().ShowFilesInSubFolders = true;
     atFirstPause([this] { window->findChild<CancelSearchWindow*>()->findChild<QPushButton*>()->click(); });
     window->dirTreeClick(site + u'/');
-    EXPECT_EQ(names(*window->fileModel()), QStringList{"about.asp"}) << "one more file, then no further folder";
+    EXPECT_EQ(names(*window->fileModel()), QStringList{"about.asp"})
+        << "one more file, then no further folder";
     EXPECT_FALSE(window->isListing());
     EXPECT_EQ(window->findChild<CancelSearchWindow*>(), nullptr);
     EXPECT_TRUE(window->filePanes()->fileList()->updatesEnabled());
@@ -274,12 +283,13 @@ TEST_F(FileSelectionTest, ASecondFolderClickedWhileListingReplacesTheFirstAndCom
         EXPECT_TRUE(commands.isEmpty()) << "the command waits for the list";
     });
     window->dirTreeClick(site + u'/');
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isListing() && names(*window->fileModel()).size() == 2; }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return !window->isListing() && names(*window->fileModel()).size() == 2; }));
     EXPECT_EQ(names(*window->fileModel()), (QStringList{"nav.asp", "top.asp"}));
     EXPECT_EQ(window->currentFolder(), site + QStringLiteral("/inc/"));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return messages.contains(QStringLiteral("No files have been checked for processing")); }))
-        << "the waiting preview ran on the finished list";
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        return messages.contains(QStringLiteral("No files have been checked for processing"));
+    })) << "the waiting preview ran on the finished list";
 }
 
 TEST_F(FileSelectionTest, TheHomeBoxChecksTheFolderAndEndsItWithOneSeparator)
@@ -299,7 +309,8 @@ TEST_F(FileSelectionTest, TheHomeBoxChecksTheFolderAndEndsItWithOneSeparator)
     EXPECT_EQ(Options().CurrentHomeSite, site + QStringLiteral("/inc/"));
     EXPECT_EQ(window->fileModel()->rowCount(), 0) << "filled again only when a folder is clicked";
     ASSERT_NE(window->filePanes()->dirTree()->SelectedNode(), nullptr);
-    EXPECT_EQ(DirTree::nodeKey(window->filePanes()->dirTree()->topLevelItem(0)), site + QStringLiteral("/inc/"));
+    EXPECT_EQ(DirTree::nodeKey(window->filePanes()->dirTree()->topLevelItem(0)),
+              site + QStringLiteral("/inc/"));
     EXPECT_EQ(home->itemText(0), QStringLiteral("[All Drives]"));
     EXPECT_EQ(home->itemText(1), site + QStringLiteral("/inc/")) << "remembered first after [All Drives]";
 
@@ -369,8 +380,10 @@ TEST_F(FileSelectionTest, TheFolderBrowserReRootsTheTreeAndACancelChangesNothing
     answer = site + QStringLiteral("/inc");
     window->browseHomeDirectory();
     setFolderBrowserRunner({});
-    EXPECT_EQ(home->currentText(), site + QStringLiteral("/inc")) << "as the browser gives it, no separator added";
-    EXPECT_EQ(DirTree::nodeKey(window->filePanes()->dirTree()->topLevelItem(0)), site + QStringLiteral("/inc"));
+    EXPECT_EQ(home->currentText(), site + QStringLiteral("/inc"))
+        << "as the browser gives it, no separator added";
+    EXPECT_EQ(DirTree::nodeKey(window->filePanes()->dirTree()->topLevelItem(0)),
+              site + QStringLiteral("/inc"));
     EXPECT_EQ(names(*window->fileModel()), QStringList{"top.asp"}) << "the new root is listed";
 }
 

@@ -105,7 +105,8 @@ TEST_F(SourcePanelTest, TextIsDecodedAsTheListingsDecodeIt)
         {"bom.asp", "\xEF\xBB\xBF<p>caf\xC3\xA9</p>", "auto", QStringLiteral("<p>café</p>")},
         {"utf8.asp", "<p>\xE2\x82\xAC 5</p>", "auto", QStringLiteral("<p>€ 5</p>")},
         {"override.asp", "<p>caf\xC3\xA9</p>", "windows-1252", QStringLiteral("<p>cafÃ©</p>")},
-        {"nul.asp", QByteArray("<p>a</p>\0<p>b</p>\0\0", 19), "auto", QString::fromUtf16(u"<p>a</p>\0<p>b</p>\0\0", 19)},
+        {"nul.asp", QByteArray("<p>a</p>\0<p>b</p>\0\0", 19), "auto",
+         QString::fromUtf16(u"<p>a</p>\0<p>b</p>\0\0", 19)},
         {"html.asp", "<b>bold</b>{\\rtf1 \\b x}", "auto", QStringLiteral("<b>bold</b>{\\rtf1 \\b x}")},
     };
     for (const Case& c : cases) {
@@ -129,7 +130,8 @@ TEST_F(SourcePanelTest, OfAFileAboveTheLimitOnlyTheFirstPartIsShownAndTheLabelSa
     SourcePanel::setReadLimit(95);
 
     panel.ShowFile(tmp.path(), QStringLiteral("lines.asp"));
-    EXPECT_EQ(label(), tmp.filePath(QStringLiteral("lines.asp")) + QStringLiteral("  (first 95 bytes shown)"));
+    EXPECT_EQ(label(),
+              tmp.filePath(QStringLiteral("lines.asp")) + QStringLiteral("  (first 95 bytes shown)"));
     EXPECT_EQ(text(), QString::fromLatin1(lines.left(90))) << "up to the last whole line";
     EXPECT_EQ(panel.shownPath(), tmp.filePath(QStringLiteral("lines.asp")));
 
@@ -146,7 +148,8 @@ TEST_F(SourcePanelTest, OfAFileAboveTheLimitOnlyTheFirstPartIsShownAndTheLabelSa
     panel.ShowFile(tmp.path(), QStringLiteral("big.asp"));
     // One line of a megabyte: cut for showing as well, and the label says both.
     EXPECT_EQ(label(), tmp.filePath(QStringLiteral("big.asp")) + QStringLiteral("  (first 1 MB shown)") +
-                           QStringLiteral("  (lines over %L1 characters shown in pieces)").arg(SourcePanel::LongestShownLine));
+                           QStringLiteral("  (lines over %L1 characters shown in pieces)")
+                               .arg(SourcePanel::LongestShownLine));
     EXPECT_EQ(text().count(u'y'), megabyte);
 }
 
@@ -167,7 +170,8 @@ TEST_F(SourcePanelTest, LinesLongerThanTheLimitAreShownInPieces)
         {"one more", a + u'b' + u'\n' + u'c', a + u'\n' + u'b' + u'\n' + u'c', true},
         {"three pieces", a + a + u'b', a + u'\n' + a + u'\n' + u'b', true},
         {"CR line ends", a + u'\r' + a + u'\r', a + u'\n' + a + u'\n', false},
-        {"a pair across the limit", a.left(limit - 1) + smile + u'z', a.left(limit - 1) + smile + u'\n' + u'z', true},
+        {"a pair across the limit", a.left(limit - 1) + smile + u'z',
+         a.left(limit - 1) + smile + u'\n' + u'z', true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +219,8 @@ TEST_F(SourcePanelTest, ALargeFileWithAVeryLongLineShowsQuicklyAndScrolls)
     bytes.reserve(21 * 1024 * 1024);
     bytes += QByteArray(10 * 1024 * 1024, 'a');
     bytes += '\n';
-    const QByteArray line = QByteArray("<td><%= rs(\"Name\") %></td>") + QByteArray(3, '\0') + QByteArray(50, 'b') + '\n';
+    const QByteArray line =
+        QByteArray("<td><%= rs(\"Name\") %></td>") + QByteArray(3, '\0') + QByteArray(50, 'b') + '\n';
     while (bytes.size() < 20 * 1024 * 1024)
         bytes += line;
     write(QStringLiteral("large.asp"), bytes);
@@ -234,8 +239,9 @@ TEST_F(SourcePanelTest, ALargeFileWithAVeryLongLineShowsQuicklyAndScrolls)
         panel.sourceText()->moveCursor(QTextCursor::Start);
         QApplication::processEvents();
         const qint64 total = timer.elapsed();
-        std::printf("[   INFO   ] 20 MB file (%s): shown after %lld ms, scrolled to the end and back after %lld ms\n",
-                    wrap ? "wrapped" : "not wrapped", (long long)shown, (long long)total);
+        std::printf(
+            "[   INFO   ] 20 MB file (%s): shown after %lld ms, scrolled to the end and back after %lld ms\n",
+            wrap ? "wrapped" : "not wrapped", (long long)shown, (long long)total);
         EXPECT_EQ(panel.sourceText()->document()->characterCount() - 1,
                   bytes.size() + 10 * 1024 * 1024 / SourcePanel::LongestShownLine)
             << "every character, the long line in pieces";
