@@ -19,3 +19,28 @@ isolate_user() {
   # its folder should be keeps the programs to the user's own.
   touch "$XDG_CONFIG_DIRS"
 }
+
+# Starts the program given (and its arguments) in the background as pid, its messages in
+# $work/stderr, and waits up to 20 s for its main window as win; a missing window fails the test.
+start_main_window() {
+  "$@" 2>>"$work/stderr" &
+  pid=$!
+  win=
+  for _ in $(seq 200); do
+    win=$(xdotool search --onlyvisible --name '^Folionix [0-9]' 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || { echo "FAIL: the main window did not appear"; cat "$work/stderr"; exit 1; }
+}
+
+# A setting in the user's settings file (after a first start wrote it): its key as stored (blanks
+# as %20) and its value; added when the file has none yet.
+set_setting() {
+  local settings=$XDG_CONFIG_HOME/Quorvane/Folionix.ini
+  if grep -q "^Quorvane\\\\Folionix\\\\$1=" "$settings"; then
+    sed -i -e "s|^\(Quorvane\\\\Folionix\\\\$1=\).*|\1$2|" "$settings"
+  else
+    sed -i -e "/^\[Software\]/a Quorvane\\\\Folionix\\\\$1=$2" "$settings"
+  fi
+}

@@ -21,27 +21,12 @@ cp "$sample" "$work/site/rooms.asp"
 FOLIONIX_REPORT_START=2 "$program" 2>/dev/null
 settings=$XDG_CONFIG_HOME/Quorvane/Folionix.ini
 [ -f "$settings" ] || { echo "FAIL: no settings file after a first start"; exit 1; }
-set_setting() { # key (as stored, blanks as %20), value
-  if grep -q "^Quorvane\\\\Folionix\\\\$1=" "$settings"; then
-    sed -i -e "s|^\(Quorvane\\\\Folionix\\\\$1=\).*|\1$2|" "$settings"
-  else
-    sed -i -e "/^\[Software\]/a Quorvane\\\\Folionix\\\\$1=$2" "$settings"
-  fi
-}
 set_setting "Current%20Home%20Site" "$work/site"
 set_setting "ExportPath" "$work/out"
 set_setting "ExportFormat" "99"
 set_setting "View%20Exported%20File" "0"
 
-"$program" 2>"$work/stderr" &
-pid=$!
-win=
-for _ in $(seq 200); do
-  win=$(xdotool search --onlyvisible --name '^Folionix [0-9]' 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "FAIL: the main window did not appear"; cat "$work/stderr"; exit 1; }
+start_main_window "$program"
 sleep 0.8
 xdotool windowfocus --sync "$win"
 xdotool key Tab Tab Tab Tab

@@ -30,19 +30,10 @@ cp "$sample" "$site/$name.asp"
 FOLIONIX_REPORT_START=2 "$program" 2>/dev/null
 settings=$XDG_CONFIG_HOME/Quorvane/Folionix.ini
 [ -f "$settings" ] || { echo "FAIL: no settings file after a first start"; exit 1; }
-sed -i -e "s|^\(Quorvane\\\\Folionix\\\\Current%20Home%20Site=\).*|\1$site|" \
-       -e "s|^\(Quorvane\\\\Folionix\\\\Device=\).*|\1FolionixPdf|" "$settings"
-grep -q 'Folionix\\Device=FolionixPdf' "$settings" || echo 'Quorvane\Folionix\Device=FolionixPdf' >>"$settings"
+set_setting "Current%20Home%20Site" "$site"
+set_setting "Device" "FolionixPdf"
 
-"$program" 2>"$work/stderr" &
-pid=$!
-win=
-for _ in $(seq 200); do
-  win=$(xdotool search --onlyvisible --name '^Folionix [0-9]' 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "FAIL: the main window did not appear"; cat "$work/stderr"; exit 1; }
+start_main_window "$program"
 sleep 0.8
 xdotool windowfocus --sync "$win"
 # Into the file list, tick the file, then Print.
