@@ -110,6 +110,9 @@ private:
     void finishRun(RunMode mode);
     void processBuffer(SourceBuffer& buffer, bool styleSheet);
     void reportFileProgress(bool force);
+    // Whether the status line is due for the statement or item at hand: when the next yield is due
+    // (the window shows the status as it stands then), with the clock read every few calls only.
+    bool statusDue();
     void drawIndent(int32_t tabSize);
     // The most blanks an indentation may print: the code starts at most half a line right of the
     // gutter.
@@ -142,6 +145,7 @@ private:
     QString m_runTitle;
     QElapsedTimer m_sinceYield;
     unsigned m_yieldCalls = 0;
+    unsigned m_statusCalls = 0;
     ProgressBarState m_site;
     ProgressBarState m_file;
     // Where the script indicator was last drawn: page, column and line, so that a line with the same

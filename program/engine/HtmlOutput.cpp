@@ -156,7 +156,7 @@ void clsCodeProcessor::OutputHTML(const TokenList& tokens)
         }
         if (onlyLineEnds)
             return;
-        if (m_host && !g_bSamplePreview) {
+        if (m_host && !g_bSamplePreview && statusDue()) {
             QString joined;
             joined.reserve(length);
             for (const QString& t : tokens)

@@ -167,7 +167,7 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
             return;
         const clsLanguageOptions& vbs = Options().VBScriptOptions;
         QString text = joinedText(tokens);
-        if (m_host && !g_bSamplePreview && m_sinceYield.isValid() && m_sinceYield.elapsed() >= 30)
+        if (m_host && !g_bSamplePreview && statusDue())
             m_host->displayStatus(text);
 
         const bool procedureHeader = isProcedureHeader(text);
