@@ -121,10 +121,14 @@ private:
     void drawIndentBlanks(qint64 blanks, qint64 cap);
     void drawWrapped(QStringView text);
     void beginContinuationLine();
-    void outputTag(const TokenList& tokens, int& cursor);
+    // The HTML parser and output over token views; made holds the tokens that are not views of the
+    // buffer.
+    void parseHTML(SourceBuffer& buffer, TokenViews& tokens, std::vector<QString>& made);
+    void outputHTML(const TokenViews& tokens);
+    void outputTag(const TokenViews& tokens, int& cursor);
     void printWords(QStringView line, const QString& tokenClass, bool spaceAfterLast);
-    void printQuotedValue(const QString& value);
-    void printComment(const QString& text);
+    void printQuotedValue(QStringView value);
+    void printComment(QStringView text);
     void printPreformattedBreaks(qsizetype count);
     void printWordByWord(QStringView token, const QString& tokenClass, bool procedureHeader);
     void printLabelAndIndent(TokenViews& tokens, QString& text);
