@@ -275,7 +275,11 @@ struct PrintSurface::Impl
         events.raise(SurfaceEvent::NewColumn);
     }
 
-    void addText(QStringView text)
+    // The font of the last TextWidth(text, advance): an advance measured in another font is not taken.
+    const FontMetrics* advanceMetrics = nullptr;
+
+    // advance: the text's advance as measured in advanceMetrics' font, or negative.
+    void addText(QStringView text, double advance = -1)
     {
         if (text.isEmpty())
             return;
@@ -288,7 +292,7 @@ struct PrintSurface::Impl
         TextRun run;
         run.x = float(flow.x());
         run.y = float(flow.y());
-        run.width = float(metrics.advanceSum(text));
+        run.width = float(advance >= 0 && &metrics == advanceMetrics ? advance : metrics.advanceSum(text));
         run.height = float(metrics.lineHeight());
         run.textStart = document.appendText(text);
         run.textLength = uint32_t(text.size());
@@ -829,6 +833,13 @@ double PrintSurface::TextWidth(QStringView text) const
     return d->fontMetrics().width(text);
 }
 
+double PrintSurface::TextWidth(QStringView text, double& advance) const
+{
+    const FontMetrics& metrics = d->fontMetrics();
+    d->advanceMetrics = &metrics;
+    return metrics.width(text, advance);
+}
+
 double PrintSurface::TextHeight(const QString& text) const
 {
     return d->fontMetrics().lineHeight() * FontMetrics::lineCount(text);
@@ -862,6 +873,11 @@ void PrintSurface::AddParagraph(const QString& text)
 void PrintSurface::AddText(QStringView text)
 {
     d->addText(text);
+}
+
+void PrintSurface::AddText(QStringView text, double advance)
+{
+    d->addText(text, advance);
 }
 
 void PrintSurface::DrawTextBox(const QString& text, double left, double top, double width, double height,

@@ -94,6 +94,32 @@ TEST_P(TextWidthTest, MultiLineTextIsAsWideAsItsWidestLineAndAsTallAsAllLines)
     EXPECT_EQ(surface.MeasuredTextHeight(), line);
 }
 
+TEST_P(TextWidthTest, AdvanceMeasuredWithTheWidthIsWhatTheRunTakes)
+{
+    // Line breaks count in the advance as the characters they are shown as, not in the width.
+    const QString texts[] = {QStringLiteral("Response.Write"), QStringLiteral("a\r\nbcd"),
+                             QStringLiteral("x\ry\nzz"),       QString::fromUtf8("Größe 中文"),
+                             QString::fromUtf8("𝐀𝐁\r\n𝐀"),     QStringLiteral("\t\x01 \u00E9\r")};
+    for (const QString& text : texts) {
+        double advance = -1;
+        EXPECT_EQ(surface.TextWidth(text, advance), surface.TextWidth(text)) << text.toStdString();
+        surface.AddText(text);
+        surface.AddText(text, advance);
+        const auto& runs = surface.document().pages().back().runs;
+        ASSERT_GE(runs.size(), 2u);
+        EXPECT_EQ(runs[runs.size() - 1].width, runs[runs.size() - 2].width) << text.toStdString();
+        EXPECT_EQ(runs.back().width, float(advance)) << text.toStdString();
+    }
+    // Measured in one font and added in another: the run is measured again in its own font.
+    double advance = -1;
+    surface.TextWidth(QStringLiteral("abc"), advance);
+    surface.setFontSize(surface.FontSize() * 2);
+    surface.AddText(QStringLiteral("abc"), advance);
+    const float measured = surface.document().pages().back().runs.back().width;
+    EXPECT_EQ(measured, float(surface.TextWidth(QStringLiteral("abc"))));
+    EXPECT_NE(measured, float(advance));
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, TextWidthTest, ::testing::ValuesIn(Fonts), [](const auto& info) {
     std::string name = info.param.family;
     std::erase(name, ' ');
