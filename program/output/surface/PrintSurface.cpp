@@ -146,6 +146,35 @@ struct PrintSurface::Impl
         styleSlot->documentStyle = documentStyle;
         styleSlot->documentGeneration = documentGeneration;
     }
+    // What the caches held when the font was last saved: a font saved and restored around a few
+    // characters in another one (the script indicator of every line) finds them again.
+    struct SavedCaches
+    {
+        TextFormat format;
+        const FontMetrics* metrics = nullptr;
+        int documentFont = -1;
+        int documentStyle = -1;
+        StyleResolved* styleSlot = nullptr;
+        unsigned documentGeneration = ~0u;
+        unsigned stylesGeneration = ~0u;
+    } saved;
+    void rememberSaved()
+    {
+        saved = SavedCaches{format,    currentMetrics,     documentFont,       documentStyle,
+                            styleSlot, documentGeneration, styles.generation()};
+    }
+    void recallSaved()
+    {
+        if (saved.documentGeneration != documentGeneration || saved.stylesGeneration != styles.generation() ||
+            styleResolvedGeneration != styles.generation() || !(format.font == saved.format.font) ||
+            format.color != saved.format.color || format.styleName != saved.format.styleName)
+            return;
+        currentMetrics = saved.metrics;
+        documentFont = saved.documentFont;
+        documentStyle = saved.documentStyle;
+        styleSlot = saved.styleSlot;
+    }
+
     void directFontChange()
     {
         format.styleName.clear();
@@ -984,6 +1013,7 @@ Styles& PrintSurface::styles()
 PrintSurface::FontState PrintSurface::SaveFont() const
 {
     const TextFormat& f = d->format;
+    d->rememberSaved();
     return FontState{f.font.family,    f.font.pointSize, f.font.bold, f.font.italic,
                      f.font.underline, f.color,          f.styleName};
 }
@@ -995,6 +1025,7 @@ void PrintSurface::RestoreFont(const FontState& state)
     d->format.color = state.color;
     d->format.styleName = state.style;
     d->fontChanged();
+    d->recallSaved();
 }
 
 // Drawing

@@ -250,6 +250,59 @@ TEST(Styles, ApplyRestoresFontAndColourAndNamesLaterRuns)
     EXPECT_TRUE(document.fonts()[runs[3].font].underline);
 }
 
+// A font saved, changed for a few characters and restored: what follows is printed as before the save,
+// whatever happened in between (a redefined style, a new document).
+TEST(Styles, RestoredFontNamesLaterRunsAsBeforeTheSave)
+{
+    enum class Between
+    {
+        Nothing,
+        StyleRedefined,
+        NewDocument
+    };
+    for (const Between between : {Between::Nothing, Between::StyleRedefined, Between::NewDocument}) {
+        PrintSurface surface;
+        surface.setFontName(QStringLiteral("Courier New"));
+        surface.setFontSize(8);
+        surface.setTextColor(0x0000FF);
+        surface.styles().Add(QStringLiteral("Keyword"), 1);
+        surface.StartDoc();
+        surface.styles().Apply(QStringLiteral("Keyword"));
+        surface.AddText(QStringLiteral("before"));
+        const PrintSurface::FontState saved = surface.SaveFont();
+        surface.setFontName(QStringLiteral("Times New Roman"));
+        surface.setFontSize(12);
+        surface.setFontBold(true);
+        surface.AddText(QStringLiteral("V"));
+        if (between == Between::StyleRedefined) {
+            surface.styles().Add(QStringLiteral("Keyword"), 1); // now Times New Roman 12, bold
+        } else if (between == Between::NewDocument) {
+            surface.EndDoc();
+            surface.StartDoc();
+            surface.AddText(QStringLiteral("V"));
+        }
+        surface.RestoreFont(saved);
+        surface.AddText(QStringLiteral("after"));
+
+        const folionix::Document& document = surface.document();
+        const auto& runs = document.pages().back().runs;
+        ASSERT_GE(runs.size(), 2u);
+        const folionix::TextRun& after = runs.back();
+        const folionix::TextRun& other = runs[runs.size() - 2];
+        const int c = int(between);
+        EXPECT_EQ(document.fonts()[after.font].family, QStringLiteral("Courier New")) << c;
+        EXPECT_EQ(document.fonts()[after.font].pointSize, 8) << c;
+        EXPECT_FALSE(document.fonts()[after.font].bold) << c;
+        EXPECT_EQ(document.fonts()[other.font].family, QStringLiteral("Times New Roman")) << c;
+        EXPECT_EQ(document.styleNames()[after.style], QStringLiteral("Keyword")) << c;
+        EXPECT_EQ(document.styleNames()[other.style], QString()) << c;
+        EXPECT_EQ(after.color, 0x0000FFu) << c;
+        EXPECT_EQ(after.height, float(surface.TextHeight(QStringLiteral("x")))) << c;
+        EXPECT_EQ(after.width, float(surface.TextWidth(QStringLiteral("after")))) << c;
+        EXPECT_EQ(surface.FontName(), QStringLiteral("Courier New")) << c;
+    }
+}
+
 TEST(Styles, RedefiningUnderAnotherSpellingReplacesTheStyle)
 {
     PrintSurface surface;
