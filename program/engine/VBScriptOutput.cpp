@@ -40,7 +40,8 @@ QString joinedText(const TokenViews& tokens)
         }
     }
     text.truncate(out - start);
-    return text.trimmed();
+    // Trimmed in place: the string is this function's own.
+    return std::move(text).trimmed();
 }
 
 // The statement begins with one of the procedure-header words and a blank.
