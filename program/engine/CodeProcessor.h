@@ -112,6 +112,9 @@ private:
     void finishRun(RunMode mode);
     void processBuffer(SourceBuffer& buffer, bool styleSheet);
     void reportFileProgress(bool force);
+    // Whether the status line is due for the statement or item at hand: when the next yield is due
+    // (the window shows the status as it stands then), with the clock read every few calls only.
+    bool statusDue();
     void drawIndent(int32_t tabSize);
     // The most blanks an indentation may print: the code starts at most half a line right of the
     // gutter.
@@ -120,10 +123,14 @@ private:
     void drawIndentBlanks(qint64 blanks, qint64 cap);
     void drawWrapped(QStringView text);
     void beginContinuationLine();
-    void outputTag(const TokenList& tokens, int& cursor);
+    // The HTML parser and output over token views; made holds the tokens that are not views of the
+    // buffer.
+    void parseHTML(SourceBuffer& buffer, TokenViews& tokens, std::vector<QString>& made);
+    void outputHTML(const TokenViews& tokens);
+    void outputTag(const TokenViews& tokens, int& cursor);
     void printWords(QStringView line, const QString& tokenClass, bool spaceAfterLast);
-    void printQuotedValue(const QString& value);
-    void printComment(const QString& text);
+    void printQuotedValue(QStringView value);
+    void printComment(QStringView text);
     void printPreformattedBreaks(qsizetype count);
     void printWordByWord(QStringView token, const QString& tokenClass, bool procedureHeader);
     void printLabelAndIndent(TokenViews& tokens, QString& text);
@@ -144,6 +151,7 @@ private:
     QString m_runTitle;
     QElapsedTimer m_sinceYield;
     unsigned m_yieldCalls = 0;
+    unsigned m_statusCalls = 0;
     ProgressBarState m_site;
     ProgressBarState m_file;
     // Where the script indicator was last drawn: page, column and line, so that a line with the same

@@ -10,7 +10,7 @@ namespace folionix {
 
 namespace {
 
-const QString kCR = QStringLiteral("\r");
+constexpr QStringView kCR = u"\r";
 
 // The stored profile of an element, or the one every unknown element gets.
 clsHTMLElementProfile profileOf(const QString& elementName)
@@ -55,10 +55,23 @@ void appendCased(QString& out, QStringView text, bool upper)
     }
 }
 
-bool isTagList(const TokenList& tokens)
+bool isTagList(const TokenViews& tokens)
 {
     // A stray "<" of a text run stands alone in a list of two; tags have at least three elements.
-    return tokens.size() >= 3 && tokens.at(0) == u"<";
+    return tokens.size() >= 3 && tokens[0] == u"<";
+}
+
+// The token after cursor, moving on to it; a lone CR past the end.
+QStringView nextToken(const TokenViews& tokens, int& cursor)
+{
+    ++cursor;
+    return cursor >= 0 && size_t(cursor) < tokens.size() ? tokens[size_t(cursor)] : kCR;
+}
+
+QStringView peekToken(const TokenViews& tokens, int cursor)
+{
+    const int next = cursor + 1;
+    return next >= 0 && size_t(next) < tokens.size() ? tokens[size_t(next)] : kCR;
 }
 
 } // namespace
@@ -89,18 +102,33 @@ void clsCodeProcessor::PopElementIndent(const QString& elementName)
 void clsCodeProcessor::printWords(QStringView line, const QString& tokenClass, bool spaceAfterLast)
 {
     SetFonts(tokenClass);
-    const auto words = line.split(u' ');
-    for (qsizetype w = 0; w < words.size(); ++w) {
-        const bool last = w + 1 == words.size();
-        if (last && words[w].isEmpty())
+    // Each word with the blank after it as it stands in the line; only the last one, printed with a
+    // blank it does not have, is made.
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype blank = line.indexOf(u' ', start);
+        if (blank < 0)
             break;
-        DrawText(words[w].toString() + ((last && !spaceAfterLast) ? QString() : QStringLiteral(" ")));
+        DrawText(line.mid(start, blank + 1 - start));
+        start = blank + 1;
+    }
+    const QStringView last = line.mid(start);
+    if (last.isEmpty())
+        return;
+    if (spaceAfterLast) {
+        QString spaced;
+        spaced.reserve(last.size() + 1);
+        spaced += last;
+        spaced += u' ';
+        DrawText(spaced);
+    } else {
+        DrawText(last);
     }
 }
 
-void clsCodeProcessor::printQuotedValue(const QString& value)
+void clsCodeProcessor::printQuotedValue(QStringView value)
 {
-    const auto lines = QStringView(value).split(u'\r');
+    const auto lines = value.split(u'\r');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines[i].isEmpty())
             continue;
@@ -112,9 +140,12 @@ void clsCodeProcessor::printQuotedValue(const QString& value)
     }
 }
 
-void clsCodeProcessor::printComment(const QString& text)
+void clsCodeProcessor::printComment(QStringView text)
 {
-    const QString spaced = text + u' ';
+    QString spaced;
+    spaced.reserve(text.size() + 1);
+    spaced += text;
+    spaced += u' ';
     const auto lines = QStringView(spaced).split(u'\r');
     SetFonts(tokenclass::Comments);
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -125,7 +156,7 @@ void clsCodeProcessor::printComment(const QString& text)
             IndentHTML();
             SetFonts(tokenclass::Comments);
         }
-        DrawText(lines[i].toString());
+        DrawText(lines[i]);
     }
 }
 
@@ -143,23 +174,28 @@ void clsCodeProcessor::printPreformattedBreaks(qsizetype count)
 
 void clsCodeProcessor::OutputHTML(const TokenList& tokens)
 {
+    outputHTML(TokenViews(tokens.cbegin(), tokens.cend()));
+}
+
+void clsCodeProcessor::outputHTML(const TokenViews& tokens)
+{
     mendwick::ErrorTrace trace("clsCodeProcessor", "OutputHTML");
     mendwick::Guard(trace, [&] {
         g_iCurrentLanguage = LangHTML;
         // Tokens that hold nothing but line ends print nothing.
         qsizetype length = 0;
         bool onlyLineEnds = true;
-        for (const QString& t : tokens) {
+        for (const QStringView t : tokens) {
             length += t.size();
             for (qsizetype k = 0; onlyLineEnds && k < t.size(); ++k)
                 onlyLineEnds = t.at(k) == u'\r';
         }
         if (onlyLineEnds)
             return;
-        if (m_host && !g_bSamplePreview) {
+        if (m_host && !g_bSamplePreview && statusDue()) {
             QString joined;
             joined.reserve(length);
-            for (const QString& t : tokens)
+            for (const QStringView t : tokens)
                 joined += t;
             m_host->displayStatus(joined);
         }
@@ -168,7 +204,7 @@ void clsCodeProcessor::OutputHTML(const TokenList& tokens)
         const bool tag = isTagList(tokens);
         int cursor = -1;
         while (!g_bCancelled) {
-            const QString t = NextToken(tokens, cursor);
+            const QStringView t = nextToken(tokens, cursor);
             if (t == kCR)
                 return;
             if (t == u"<" && tag && cursor == 0) {
@@ -179,7 +215,7 @@ void clsCodeProcessor::OutputHTML(const TokenList& tokens)
                 printPreformattedBreaks(t.size());
                 continue;
             }
-            const QString next = PeekToken(tokens, cursor);
+            const QStringView next = peekToken(tokens, cursor);
             if (t == u">") {
                 SetFonts(tokenclass::Elements);
                 DrawText(t);
@@ -210,10 +246,10 @@ void clsCodeProcessor::OutputHTML(const TokenList& tokens)
     });
 }
 
-void clsCodeProcessor::outputTag(const TokenList& tokens, int& cursor)
+void clsCodeProcessor::outputTag(const TokenViews& tokens, int& cursor)
 {
     const clsLanguageOptions& html = Options().HTMLOptions;
-    QString name = NextToken(tokens, cursor).toLower();
+    QString name = nextToken(tokens, cursor).toString().toLower();
     name.remove(u'\r');
     const bool endTag = name.startsWith(u'/');
     const QString elementName = endTag ? name.mid(1) : name;
@@ -228,8 +264,8 @@ void clsCodeProcessor::outputTag(const TokenList& tokens, int& cursor)
             --m_preformatted;
         // Whatever stood before the ">" is printed with the name; an end tag cut off by the end of
         // the file gets no ">" it does not have.
-        const QString inside = NextToken(tokens, cursor);
-        const QString close = NextToken(tokens, cursor);
+        const QStringView inside = nextToken(tokens, cursor);
+        const QStringView close = nextToken(tokens, cursor);
         SetFonts(tokenclass::Elements);
         QString tag;
         tag.reserve(1 + name.size() + inside.size() + close.size());
@@ -257,13 +293,13 @@ void clsCodeProcessor::outputTag(const TokenList& tokens, int& cursor)
     tag += u'<';
     appendCased(tag, name, html.ElementUpperCase);
     DrawText(tag);
-    if (PeekToken(tokens, cursor) == u">") {
-        NextToken(tokens, cursor);
+    if (peekToken(tokens, cursor) == u">") {
+        nextToken(tokens, cursor);
         DrawText(QStringLiteral(">"));
         OutputLineBreaks(profile.InsideStart);
     } else if (name.startsWith(u"!--")) {
-        printComment(NextToken(tokens, cursor));
-        const QString close = NextToken(tokens, cursor); // "-->", empty when the file ends first
+        printComment(nextToken(tokens, cursor));
+        const QStringView close = nextToken(tokens, cursor); // "-->", empty when the file ends first
         SetFonts(tokenclass::Elements);
         if (close != kCR)
             DrawText(close);

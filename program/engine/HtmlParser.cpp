@@ -5,6 +5,8 @@
 
 #include <ErrorTrace.h>
 
+#include <algorithm>
+
 namespace folionix {
 
 namespace {
@@ -70,32 +72,37 @@ qsizetype tagMatch(QStringView text)
 
 using scan::isBlankOrCR;
 
-// The rest of a tag name after its first letters, appended to the name token: a namespace prefix
-// ("o:p", "asp:Label"), dots and dashes ("my-element") belong to the name. Returns its length; the
-// buffer is left unchanged.
-qsizetype takeNameRest(const SourceBuffer& buffer, TokenList& tokens)
+// Length of the rest of a tag name after its first letters: a namespace prefix ("o:p", "asp:Label"),
+// dots and dashes ("my-element") belong to the name.
+qsizetype nameRestLength(QStringView rest)
 {
-    const QStringView rest = buffer.rest();
     qsizetype n = 0;
     while (n < rest.size() && (rest.at(n).isLetterOrNumber() || rest.at(n) == u':' || rest.at(n) == u'.' ||
                                rest.at(n) == u'-' || rest.at(n) == u'_'))
         ++n;
-    tokens.last() += rest.left(n);
     return n;
 }
 
-// An end tag after its "</" and the first letters of its name: the rest of the name (a prefix such as
-// "o:" or dotted parts belong to it), whatever stands before the ">" with its white space collapsed,
-// and the ">" itself (empty when the file ends first, or when the next tag begins before it).
-void takeEndTag(SourceBuffer& buffer, TokenList& tokens)
+// Tokens that are no views of the buffer: literals, and the few texts made while parsing.
+constexpr QStringView kLess = u"<";
+constexpr QStringView kGreater = u">";
+constexpr QStringView kBlank = u" ";
+constexpr QStringView kCommentClose = u"-->";
+constexpr QStringView kEndOfItem = u"\r";
+
+// Stores a made text and returns a view of it; the vector may move its strings, never their text.
+QStringView keep(std::vector<QString>& made, QString text)
 {
-    const QStringView rest = buffer.rest();
-    const qsizetype n = takeNameRest(buffer, tokens);
-    qsizetype end = n;
-    while (end < rest.size() && rest.at(end) != u'>' && rest.at(end) != u'<')
-        ++end;
-    const bool closed = end < rest.size() && rest.at(end) == u'>';
-    const QStringView inside = rest.mid(n, end - n);
+    made.push_back(std::move(text));
+    return made.back();
+}
+
+// Whatever stands before an end tag's ">", its white space collapsed: leading and trailing white
+// space dropped, every run of it inside one blank. Mostly there is none, and the text is a view.
+QStringView collapsedBlanks(QStringView inside, std::vector<QString>& made)
+{
+    if (std::none_of(inside.begin(), inside.end(), [](QChar c) { return isBlankOrCR(c); }))
+        return inside;
     QString extra;
     bool blank = false;
     for (const QChar c : inside) {
@@ -108,7 +115,25 @@ void takeEndTag(SourceBuffer& buffer, TokenList& tokens)
         blank = false;
         extra += c;
     }
-    tokens << extra << (closed ? QStringLiteral(">") : QString());
+    return keep(made, std::move(extra));
+}
+
+// An end tag after its "</" and the first letters of its name (the last token): the rest of the name
+// (a prefix such as "o:" or dotted parts belong to it), whatever stands before the ">" with its white
+// space collapsed, and the ">" itself (empty when the file ends first, or when the next tag begins
+// before it).
+template <typename ExtendName>
+void takeEndTag(SourceBuffer& buffer, TokenViews& tokens, std::vector<QString>& made, ExtendName extendName)
+{
+    const QStringView rest = buffer.rest();
+    const qsizetype n = nameRestLength(rest);
+    extendName(n);
+    qsizetype end = n;
+    while (end < rest.size() && rest.at(end) != u'>' && rest.at(end) != u'<')
+        ++end;
+    const bool closed = end < rest.size() && rest.at(end) == u'>';
+    tokens.push_back(collapsedBlanks(rest.mid(n, end - n), made));
+    tokens.push_back(closed ? kGreater : QStringView());
     buffer.consume(closed ? end + 1 : end);
 }
 
@@ -123,8 +148,19 @@ QString withoutCRs(QStringView text)
 
 TokenList clsCodeProcessor::ParseHTML(SourceBuffer& buffer, const QString&)
 {
-    mendwick::ErrorTrace trace("clsCodeProcessor", "ParseHTML");
+    TokenViews views;
+    std::vector<QString> made;
+    parseHTML(buffer, views, made);
     TokenList tokens;
+    tokens.reserve(qsizetype(views.size()));
+    for (const QStringView token : views)
+        tokens.append(token.toString());
+    return tokens;
+}
+
+void clsCodeProcessor::parseHTML(SourceBuffer& buffer, TokenViews& tokens, std::vector<QString>& made)
+{
+    mendwick::ErrorTrace trace("clsCodeProcessor", "ParseHTML");
     mendwick::Guard(trace, [&] {
         // Preformatted text keeps its line ends and blanks, leading ones included.
         const bool preformatted = m_preformatted > 0 && !buffer.startsWith(u"<");
@@ -134,30 +170,54 @@ TokenList clsCodeProcessor::ParseHTML(SourceBuffer& buffer, const QString&)
         // A stray "<" that opens no tag is kept and joined to the token after it, so no source
         // character is lost.
         QString pendingLess;
-        const auto store = [&](QString token) {
+        const auto store = [&](QStringView token) {
             if (!pendingLess.isEmpty()) {
-                token.prepend(pendingLess);
-                pendingLess.clear();
+                pendingLess += token;
+                tokens.push_back(keep(made, std::move(pendingLess)));
+                pendingLess = QString();
+            } else {
+                tokens.push_back(token);
             }
-            tokens.append(std::move(token));
             YieldToUi();
         };
         if (matched > 0) {
-            QString tag = withoutCRs(buffer.take(matched)).trimmed();
-            tokens << QStringLiteral("<") << tag.mid(1);
+            // The tag as written, without CRs; the name after its "<" is a view of the buffer unless
+            // a line end stood between them.
+            const QStringView written = buffer.take(matched);
+            QString cleaned;
+            QStringView tag = written;
+            bool nameMade = false;
+            if (written.contains(u'\r')) {
+                cleaned = withoutCRs(written).trimmed();
+                tag = cleaned;
+                nameMade = true;
+            }
+            tokens.push_back(kLess);
+            tokens.push_back(nameMade ? keep(made, tag.mid(1).toString()) : written.mid(1));
+            // The rest of the name belongs to the name token.
+            const auto extendName = [&](qsizetype n) {
+                const QStringView rest = buffer.rest().left(n);
+                if (nameMade) {
+                    made.back() += rest;
+                    tokens.back() = made.back();
+                } else {
+                    tokens.back() = QStringView(tokens.back().data(), tokens.back().size() + n);
+                }
+            };
             if (tag.startsWith(u"</")) {
-                takeEndTag(buffer, tokens);
+                takeEndTag(buffer, tokens, made, extendName);
                 return;
             }
             if (tag.startsWith(u"<!--")) {
                 const qsizetype end = buffer.indexOf(u"-->");
                 if (end >= 0) {
-                    tokens << buffer.take(end).toString();
+                    tokens.push_back(buffer.take(end));
                     buffer.consume(3);
-                    tokens << QStringLiteral("-->");
+                    tokens.push_back(kCommentClose);
                 } else {
                     // Unterminated: its text is printed, and no "-->" the file does not have.
-                    tokens << buffer.take(buffer.size()).toString() << QString();
+                    tokens.push_back(buffer.take(buffer.size()));
+                    tokens.push_back(QStringView());
                 }
                 return;
             }
@@ -168,16 +228,19 @@ TokenList clsCodeProcessor::ParseHTML(SourceBuffer& buffer, const QString&)
                     if (rest.at(i) == u'"')
                         quoted = !quoted;
                     else if (rest.at(i) == u'>' && !quoted) {
-                        tokens << rest.left(i).toString() << QStringLiteral(">");
+                        tokens.push_back(rest.left(i));
+                        tokens.push_back(kGreater);
                         buffer.consume(i + 1);
                         return;
                     }
                 }
                 // Unterminated at the end of the file: the text is still printed.
-                tokens << buffer.take(rest.size()).toString();
+                tokens.push_back(buffer.take(rest.size()));
                 return;
             }
-            buffer.consume(takeNameRest(buffer, tokens));
+            const qsizetype n = nameRestLength(buffer.rest());
+            extendName(n);
+            buffer.consume(n);
         }
         // Attributes of a start tag, or a run of text.
         while (!buffer.isEmpty() && !g_bCancelled) {
@@ -190,52 +253,51 @@ TokenList clsCodeProcessor::ParseHTML(SourceBuffer& buffer, const QString&)
                 const qsizetype lineEnds = run.count(u'\r') + run.count(u'\n');
                 if (preformatted && matched == 0) {
                     if (lineEnds > 0)
-                        store(QString(lineEnds, QChar(kPreformattedLineBreak)));
+                        store(keep(made, QString(lineEnds, QChar(kPreformattedLineBreak))));
                     const qsizetype indent = n - 1 - std::max(run.lastIndexOf(u'\r'), run.lastIndexOf(u'\n'));
                     if (lineEnds == 0 || indent > 0)
-                        store(QString(lineEnds == 0 ? n : indent, u' '));
+                        store(keep(made, QString(lineEnds == 0 ? n : indent, u' ')));
                 } else if (lineEnds == 0 && run.count(u'\t') == 0) {
-                    store(QStringLiteral(" "));
-                } else if ((!tokens.isEmpty() || !pendingLess.isEmpty()) && !buffer.isEmpty() &&
+                    store(kBlank);
+                } else if ((!tokens.empty() || !pendingLess.isEmpty()) && !buffer.isEmpty() &&
                            buffer.at(0) != u'<' && buffer.at(0) != u'>') {
                     // A line end between two words still parts them.
-                    store(QStringLiteral(" "));
+                    store(kBlank);
                 }
             } else if (isWordStart(rest, 0)) {
-                store(buffer.take(wordEnd(rest, c == u'_' ? 1 : letterLength(rest, 0))).toString());
+                store(buffer.take(wordEnd(rest, c == u'_' ? 1 : letterLength(rest, 0))));
             } else if (isAsciiDigit(c)) {
                 qsizetype n = 1;
                 while (n < rest.size() && isAsciiDigit(rest.at(n)))
                     ++n;
-                store(buffer.take(n).toString());
+                store(buffer.take(n));
             } else if (c == u'#') {
                 qsizetype n = std::min<qsizetype>(2, rest.size());
                 while (n < rest.size() && isHexOrAmp(rest.at(n)))
                     ++n;
-                store(buffer.take(n).toString());
+                store(buffer.take(n));
             } else if (c == u'<') {
-                if (!tokens.isEmpty() || matched > 0)
+                if (!tokens.empty() || matched > 0)
                     break; // the next item begins here
                 pendingLess += u'<';
                 buffer.consume(1);
             } else if (c == u'>') {
                 buffer.consume(1);
-                store(QStringLiteral(">"));
+                store(kGreater);
                 break;
             } else if (c == u'"') {
                 const qsizetype close = rest.indexOf(u'"', 1);
-                store(buffer.take(close < 0 ? rest.size() : close + 1).toString());
+                store(buffer.take(close < 0 ? rest.size() : close + 1));
             } else {
                 // A character outside the basic plane is one token, never two halves.
                 const bool pair = c.isHighSurrogate() && rest.size() > 1 && rest.at(1).isLowSurrogate();
-                store(buffer.take(pair ? 2 : 1).toString());
+                store(buffer.take(pair ? 2 : 1));
             }
         }
         if (!pendingLess.isEmpty())
-            tokens.append(pendingLess);
+            tokens.push_back(keep(made, pendingLess));
     });
-    tokens.append(QStringLiteral("\r"));
-    return tokens;
+    tokens.push_back(kEndOfItem);
 }
 
 } // namespace folionix

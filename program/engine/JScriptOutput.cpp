@@ -52,7 +52,7 @@ void clsCodeProcessor::outputJScriptStatement(const TokenViews& tokens)
         if (g_bCancelled)
             return;
         const clsLanguageOptions& js = Options().JScriptOptions;
-        if (m_host && m_sinceYield.isValid() && m_sinceYield.elapsed() >= 30) {
+        if (m_host && statusDue()) {
             QString joined;
             for (const QStringView t : tokens)
                 joined += t;

@@ -146,6 +146,15 @@ void clsCodeProcessor::yieldIfDue()
     m_sinceYield.restart();
 }
 
+bool clsCodeProcessor::statusDue()
+{
+    // A yield is at least 64 tokens away: asking the clock every 16 statements still updates the
+    // status before the window next shows it.
+    if ((++m_statusCalls & 15) != 0)
+        return false;
+    return m_sinceYield.isValid() && m_sinceYield.elapsed() >= 30;
+}
+
 void clsCodeProcessor::reportFileProgress(bool force)
 {
     if (!m_host || g_bSamplePreview || !force)

@@ -163,9 +163,16 @@ void clsCodeProcessor::ParseNext(SourceBuffer& buffer)
     mendwick::ErrorTrace trace("clsCodeProcessor", "ParseNext");
     mendwick::Guard(trace, [&] {
         trace.Stage("Find next start of tag");
+        // HTML items are tokens viewing the buffer; made holds the few that are not.
+        TokenViews tokens;
+        std::vector<QString> made;
+        const auto outputNextItem = [&] {
+            parseHTML(buffer, tokens, made);
+            outputHTML(tokens);
+        };
         const qsizetype openingLength = tagOpening(buffer.rest());
         if (openingLength == 0) {
-            OutputHTML(ParseHTML(buffer, QString()));
+            outputNextItem();
             return;
         }
         const QStringView opening = buffer.rest().left(openingLength);
@@ -180,19 +187,18 @@ void clsCodeProcessor::ParseNext(SourceBuffer& buffer)
             else if (g_iCurrentLanguage == LangVBScript)
                 ParseVBScript(buffer, terminator);
             else
-                OutputHTML(ParseHTML(buffer, terminator));
+                outputNextItem();
             return;
         }
-        const TokenList tokens = ParseHTML(buffer, QString());
-        OutputHTML(tokens);
-        if (tokens.size() >= 3 && tokens.at(0) == u"<") {
-            if (tokens.at(1).compare(u"Style", Qt::CaseInsensitive) == 0) {
+        outputNextItem();
+        if (tokens.size() >= 3 && tokens[0] == u"<") {
+            if (tokens[1].compare(u"Style", Qt::CaseInsensitive) == 0) {
                 InStyleSheet = true;
                 StatementCount = 0;
                 ParseJScript(buffer, QStringLiteral("</Style>"));
                 InStyleSheet = false;
                 g_iCurrentLanguage = LangHTML;
-            } else if (tokens.at(1).compare(u"/Style", Qt::CaseInsensitive) == 0) {
+            } else if (tokens[1].compare(u"/Style", Qt::CaseInsensitive) == 0) {
                 InStyleSheet = false;
             }
         }

@@ -112,14 +112,16 @@ void clsCodeProcessor::DrawText(QStringView text)
         s.RefreshTextArea();
         const double left = s.TextAreaLeft();
         const double right = s.TextAreaRight();
-        const double width = s.TextWidth(text);
+        // Measured once: the surface takes the advance for the run it adds.
+        double advance = 0;
+        const double width = s.TextWidth(text, advance);
         const double room = right - s.CurrentX();
         const double lineWidth = (right - left) - g_lLineNumberWidth;
         if (width <= room) {
-            s.AddText(text);
+            s.AddText(text, advance);
         } else if (width < lineWidth) {
             beginContinuationLine();
-            s.AddText(text);
+            s.AddText(text, advance);
         } else {
             drawWrapped(text);
         }

@@ -40,7 +40,8 @@ QString joinedText(const TokenViews& tokens)
         }
     }
     text.truncate(out - start);
-    return text.trimmed();
+    // Trimmed in place: the string is this function's own.
+    return std::move(text).trimmed();
 }
 
 // The statement begins with one of the procedure-header words and a blank.
@@ -167,7 +168,7 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
             return;
         const clsLanguageOptions& vbs = Options().VBScriptOptions;
         QString text = joinedText(tokens);
-        if (m_host && !g_bSamplePreview && m_sinceYield.isValid() && m_sinceYield.elapsed() >= 30)
+        if (m_host && !g_bSamplePreview && statusDue())
             m_host->displayStatus(text);
 
         const bool procedureHeader = isProcedureHeader(text);

@@ -90,7 +90,17 @@ uint32_t Document::appendText(QStringView text)
     if (qint64(std::numeric_limits<uint32_t>::max()) - start < text.size())
         throw mendwick::AppError(mendwick::errnum::OutOfMemory, QStringLiteral("Out of memory"),
                                  QStringLiteral("Document"));
-    m_text.append(text);
+    // Runs are a few characters each: copied in place rather than through QString::append, with the
+    // buffer grown by doubling as append would.
+    const qsizetype size = m_text.size();
+    const qsizetype n = text.size();
+    if (m_text.capacity() < size + n)
+        m_text.reserve(std::max<qsizetype>({2 * m_text.capacity(), size + n, 4096}));
+    m_text.resize(size + n);
+    char16_t* out = reinterpret_cast<char16_t*>(m_text.data()) + size;
+    const char16_t* in = text.utf16();
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = in[i];
     return uint32_t(start);
 }
 

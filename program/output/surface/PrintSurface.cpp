@@ -146,6 +146,35 @@ struct PrintSurface::Impl
         styleSlot->documentStyle = documentStyle;
         styleSlot->documentGeneration = documentGeneration;
     }
+    // What the caches held when the font was last saved: a font saved and restored around a few
+    // characters in another one (the script indicator of every line) finds them again.
+    struct SavedCaches
+    {
+        TextFormat format;
+        const FontMetrics* metrics = nullptr;
+        int documentFont = -1;
+        int documentStyle = -1;
+        StyleResolved* styleSlot = nullptr;
+        unsigned documentGeneration = ~0u;
+        unsigned stylesGeneration = ~0u;
+    } saved;
+    void rememberSaved()
+    {
+        saved = SavedCaches{format,    currentMetrics,     documentFont,       documentStyle,
+                            styleSlot, documentGeneration, styles.generation()};
+    }
+    void recallSaved()
+    {
+        if (saved.documentGeneration != documentGeneration || saved.stylesGeneration != styles.generation() ||
+            styleResolvedGeneration != styles.generation() || !(format.font == saved.format.font) ||
+            format.color != saved.format.color || format.styleName != saved.format.styleName)
+            return;
+        currentMetrics = saved.metrics;
+        documentFont = saved.documentFont;
+        documentStyle = saved.documentStyle;
+        styleSlot = saved.styleSlot;
+    }
+
     void directFontChange()
     {
         format.styleName.clear();
@@ -275,7 +304,11 @@ struct PrintSurface::Impl
         events.raise(SurfaceEvent::NewColumn);
     }
 
-    void addText(QStringView text)
+    // The font of the last TextWidth(text, advance): an advance measured in another font is not taken.
+    const FontMetrics* advanceMetrics = nullptr;
+
+    // advance: the text's advance as measured in advanceMetrics' font, or negative.
+    void addText(QStringView text, double advance = -1)
     {
         if (text.isEmpty())
             return;
@@ -288,7 +321,7 @@ struct PrintSurface::Impl
         TextRun run;
         run.x = float(flow.x());
         run.y = float(flow.y());
-        run.width = float(metrics.advanceSum(text));
+        run.width = float(advance >= 0 && &metrics == advanceMetrics ? advance : metrics.advanceSum(text));
         run.height = float(metrics.lineHeight());
         run.textStart = document.appendText(text);
         run.textLength = uint32_t(text.size());
@@ -829,6 +862,13 @@ double PrintSurface::TextWidth(QStringView text) const
     return d->fontMetrics().width(text);
 }
 
+double PrintSurface::TextWidth(QStringView text, double& advance) const
+{
+    const FontMetrics& metrics = d->fontMetrics();
+    d->advanceMetrics = &metrics;
+    return metrics.width(text, advance);
+}
+
 double PrintSurface::TextHeight(const QString& text) const
 {
     return d->fontMetrics().lineHeight() * FontMetrics::lineCount(text);
@@ -862,6 +902,11 @@ void PrintSurface::AddParagraph(const QString& text)
 void PrintSurface::AddText(QStringView text)
 {
     d->addText(text);
+}
+
+void PrintSurface::AddText(QStringView text, double advance)
+{
+    d->addText(text, advance);
 }
 
 void PrintSurface::DrawTextBox(const QString& text, double left, double top, double width, double height,
@@ -968,6 +1013,7 @@ Styles& PrintSurface::styles()
 PrintSurface::FontState PrintSurface::SaveFont() const
 {
     const TextFormat& f = d->format;
+    d->rememberSaved();
     return FontState{f.font.family,    f.font.pointSize, f.font.bold, f.font.italic,
                      f.font.underline, f.color,          f.styleName};
 }
@@ -979,6 +1025,7 @@ void PrintSurface::RestoreFont(const FontState& state)
     d->format.color = state.color;
     d->format.styleName = state.style;
     d->fontChanged();
+    d->recallSaved();
 }
 
 // Drawing

@@ -139,15 +139,19 @@ public:
     double TextAreaRight() const;
     double TextAreaTop() const;
     double TextAreaBottom() const;
-    double TextWidth(QStringView text) const;     // current font; widest line of a multi-line text
+    double TextWidth(QStringView text) const; // current font; widest line of a multi-line text
+    // TextWidth that also gives the sum of all advances, which AddText(text, advance) takes instead of
+    // measuring the text again (measured again when the font has changed since).
+    double TextWidth(QStringView text, double& advance) const;
     double TextHeight(const QString& text) const; // current font; all lines
     void setMeasureLineText(const QString& text);
     void setMeasureParagraphText(const QString& text); // wrapped to the current column
     double MeasuredTextHeight() const;
 
     // Text
-    void AddParagraph(const QString& text); // text, then a line end; "" only ends the line
-    void AddText(QStringView text);         // at the current position; advances CurrentX
+    void AddParagraph(const QString& text);         // text, then a line end; "" only ends the line
+    void AddText(QStringView text);                 // at the current position; advances CurrentX
+    void AddText(QStringView text, double advance); // text measured by TextWidth(text, advance)
     void DrawTextBox(const QString& text, double left, double top, double width, double height, bool wrap);
     // Renders RTF (fonts, sizes, bold, italic, underline, colours, paragraphs, tabs) at the current
     // position in the flow.

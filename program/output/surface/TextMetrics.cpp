@@ -117,6 +117,44 @@ double FontMetrics::width(QStringView text) const
     return std::max(widest, sum);
 }
 
+double FontMetrics::width(QStringView text, double& total) const
+{
+    // The advances summed in the order advanceSum and width sum them, so both come out the same.
+    double widest = 0;
+    double sum = 0;
+    double all = 0;
+    const qsizetype n = text.size();
+    const char16_t* p = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 128) {
+            const double a = m_ascii[c];
+            all += a;
+            if (!isLineBreak(c)) {
+                sum += a;
+                continue;
+            }
+            widest = std::max(widest, sum);
+            sum = 0;
+            if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') {
+                all += m_ascii[u'\n'];
+                ++i;
+            }
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            const double a = advance(QChar::surrogateToUcs4(c, p[i + 1]));
+            all += a;
+            sum += a;
+            ++i;
+        } else {
+            const double a = advance(c);
+            all += a;
+            sum += a;
+        }
+    }
+    total = all;
+    return std::max(widest, sum);
+}
+
 int FontMetrics::lineCount(QStringView text)
 {
     int lines = 1;

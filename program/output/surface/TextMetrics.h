@@ -35,6 +35,8 @@ public:
     double advanceSum(QStringView text) const;
     // Widest line; CR, LF and CR LF end lines.
     double width(QStringView text) const;
+    // Both in one pass: returns the widest line, and sets total to the sum of all advances.
+    double width(QStringView text, double& total) const;
     static int lineCount(QStringView text);
     // Lines needed when the text is word-wrapped to width (words wider than that break anywhere).
     int wrappedLineCount(QStringView text, double width) const;

@@ -94,6 +94,32 @@ TEST_P(TextWidthTest, MultiLineTextIsAsWideAsItsWidestLineAndAsTallAsAllLines)
     EXPECT_EQ(surface.MeasuredTextHeight(), line);
 }
 
+TEST_P(TextWidthTest, AdvanceMeasuredWithTheWidthIsWhatTheRunTakes)
+{
+    // Line breaks count in the advance as the characters they are shown as, not in the width.
+    const QString texts[] = {QStringLiteral("Response.Write"), QStringLiteral("a\r\nbcd"),
+                             QStringLiteral("x\ry\nzz"),       QString::fromUtf8("Größe 中文"),
+                             QString::fromUtf8("𝐀𝐁\r\n𝐀"),     QStringLiteral("\t\x01 \u00E9\r")};
+    for (const QString& text : texts) {
+        double advance = -1;
+        EXPECT_EQ(surface.TextWidth(text, advance), surface.TextWidth(text)) << text.toStdString();
+        surface.AddText(text);
+        surface.AddText(text, advance);
+        const auto& runs = surface.document().pages().back().runs;
+        ASSERT_GE(runs.size(), 2u);
+        EXPECT_EQ(runs[runs.size() - 1].width, runs[runs.size() - 2].width) << text.toStdString();
+        EXPECT_EQ(runs.back().width, float(advance)) << text.toStdString();
+    }
+    // Measured in one font and added in another: the run is measured again in its own font.
+    double advance = -1;
+    surface.TextWidth(QStringLiteral("abc"), advance);
+    surface.setFontSize(surface.FontSize() * 2);
+    surface.AddText(QStringLiteral("abc"), advance);
+    const float measured = surface.document().pages().back().runs.back().width;
+    EXPECT_EQ(measured, float(surface.TextWidth(QStringLiteral("abc"))));
+    EXPECT_NE(measured, float(advance));
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, TextWidthTest, ::testing::ValuesIn(Fonts), [](const auto& info) {
     std::string name = info.param.family;
     std::erase(name, ' ');
@@ -222,6 +248,59 @@ TEST(Styles, ApplyRestoresFontAndColourAndNamesLaterRuns)
     EXPECT_EQ(runs[1].color, 0xFF0000u);
     EXPECT_TRUE(document.fonts()[runs[2].font].italic);
     EXPECT_TRUE(document.fonts()[runs[3].font].underline);
+}
+
+// A font saved, changed for a few characters and restored: what follows is printed as before the save,
+// whatever happened in between (a redefined style, a new document).
+TEST(Styles, RestoredFontNamesLaterRunsAsBeforeTheSave)
+{
+    enum class Between
+    {
+        Nothing,
+        StyleRedefined,
+        NewDocument
+    };
+    for (const Between between : {Between::Nothing, Between::StyleRedefined, Between::NewDocument}) {
+        PrintSurface surface;
+        surface.setFontName(QStringLiteral("Courier New"));
+        surface.setFontSize(8);
+        surface.setTextColor(0x0000FF);
+        surface.styles().Add(QStringLiteral("Keyword"), 1);
+        surface.StartDoc();
+        surface.styles().Apply(QStringLiteral("Keyword"));
+        surface.AddText(QStringLiteral("before"));
+        const PrintSurface::FontState saved = surface.SaveFont();
+        surface.setFontName(QStringLiteral("Times New Roman"));
+        surface.setFontSize(12);
+        surface.setFontBold(true);
+        surface.AddText(QStringLiteral("V"));
+        if (between == Between::StyleRedefined) {
+            surface.styles().Add(QStringLiteral("Keyword"), 1); // now Times New Roman 12, bold
+        } else if (between == Between::NewDocument) {
+            surface.EndDoc();
+            surface.StartDoc();
+            surface.AddText(QStringLiteral("V"));
+        }
+        surface.RestoreFont(saved);
+        surface.AddText(QStringLiteral("after"));
+
+        const folionix::Document& document = surface.document();
+        const auto& runs = document.pages().back().runs;
+        ASSERT_GE(runs.size(), 2u);
+        const folionix::TextRun& after = runs.back();
+        const folionix::TextRun& other = runs[runs.size() - 2];
+        const int c = int(between);
+        EXPECT_EQ(document.fonts()[after.font].family, QStringLiteral("Courier New")) << c;
+        EXPECT_EQ(document.fonts()[after.font].pointSize, 8) << c;
+        EXPECT_FALSE(document.fonts()[after.font].bold) << c;
+        EXPECT_EQ(document.fonts()[other.font].family, QStringLiteral("Times New Roman")) << c;
+        EXPECT_EQ(document.styleNames()[after.style], QStringLiteral("Keyword")) << c;
+        EXPECT_EQ(document.styleNames()[other.style], QString()) << c;
+        EXPECT_EQ(after.color, 0x0000FFu) << c;
+        EXPECT_EQ(after.height, float(surface.TextHeight(QStringLiteral("x")))) << c;
+        EXPECT_EQ(after.width, float(surface.TextWidth(QStringLiteral("after")))) << c;
+        EXPECT_EQ(surface.FontName(), QStringLiteral("Courier New")) << c;
+    }
 }
 
 TEST(Styles, RedefiningUnderAnotherSpellingReplacesTheStyle)
