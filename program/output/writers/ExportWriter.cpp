@@ -119,7 +119,9 @@ public:
     }
 
 private:
-    static constexpr size_t QueueLength = 8;
+    // Pages cost the two sides unevenly (a page of markup is quick to lay out and slow to write, a
+    // page of script the other way round): a longer queue lets each side run on through such a stretch.
+    static constexpr size_t QueueLength = 64;
 
     PageJob collect(const Document& document)
     {
