@@ -34,6 +34,13 @@ start_main_window() {
   [ -n "$win" ] || { echo "FAIL: the main window did not appear"; cat "$work/stderr"; exit 1; }
 }
 
+# A first start of the program given: it writes the user's settings file, which set_setting then
+# changes. No settings file fails the test.
+first_start() {
+  FOLIONIX_REPORT_START=2 "$@" 2>/dev/null
+  [ -f "$XDG_CONFIG_HOME/Quorvane/Folionix.ini" ] || { echo "FAIL: no settings file after a first start"; exit 1; }
+}
+
 # A setting in the user's settings file (after a first start wrote it): its key as stored (blanks
 # as %20) and its value; added when the file has none yet.
 set_setting() {

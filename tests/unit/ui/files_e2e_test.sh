@@ -23,20 +23,10 @@ printf '<%% Sub Top() %%>\r\n<h1>top</h1>\r\n<%% End Sub %%>\r\n' >"$site/inc/to
 printf 'body { color: navy }\n' >"$site/css/site.css"
 
 # A first start writes the settings; the home directory is then set to the site.
-FOLIONIX_REPORT_START=2 "$program" 2>/dev/null
-settings=$XDG_CONFIG_HOME/Quorvane/Folionix.ini
-[ -f "$settings" ] || { echo "FAIL: no settings file after a first start"; exit 1; }
-sed -i -e "s|^\(Quorvane\\\\Folionix\\\\Current%20Home%20Site=\).*|\1$site|" "$settings"
+first_start "$program"
+set_setting "Current%20Home%20Site" "$site"
 
-"$program" 2>"$work/stderr" &
-pid=$!
-win=
-for _ in $(seq 200); do
-  win=$(xdotool search --onlyvisible --name '^Folionix [0-9]' 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "FAIL: the main window did not appear"; cat "$work/stderr"; exit 1; }
+start_main_window "$program"
 sleep 0.5
 xdotool windowmove --sync "$win" 0 0 windowsize --sync "$win" 960 720 windowfocus --sync "$win"
 sleep 0.4

@@ -18,9 +18,7 @@ export FOLIONIX_SPLASH_MILLISECONDS=100
 mkdir -p "$work/site" "$work/out"
 cp "$sample" "$work/site/rooms.asp"
 
-FOLIONIX_REPORT_START=2 "$program" 2>/dev/null
-settings=$XDG_CONFIG_HOME/Quorvane/Folionix.ini
-[ -f "$settings" ] || { echo "FAIL: no settings file after a first start"; exit 1; }
+first_start "$program"
 set_setting "Current%20Home%20Site" "$work/site"
 set_setting "ExportPath" "$work/out"
 set_setting "ExportFormat" "99"

@@ -27,9 +27,7 @@ mkdir -p "$site"
 cp "$sample" "$site/$name.asp"
 
 # A first start writes the settings; then the site is home and the queue the printer.
-FOLIONIX_REPORT_START=2 "$program" 2>/dev/null
-settings=$XDG_CONFIG_HOME/Quorvane/Folionix.ini
-[ -f "$settings" ] || { echo "FAIL: no settings file after a first start"; exit 1; }
+first_start "$program"
 set_setting "Current%20Home%20Site" "$site"
 set_setting "Device" "FolionixPdf"
 
