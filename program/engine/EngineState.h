@@ -20,6 +20,14 @@ inline std::vector<clsConnection> g_colElementIndents;
 inline bool g_bCancelled = false;
 inline bool g_bSamplePreview = false;
 inline bool g_bProcessing = false;
+// A preference dialog is drawing its sample page on its own surface.
+inline bool g_bSampleDrawing = false;
+// One run at a time: a print, preview or export run, or a sample page being drawn. While the engine
+// is busy no other run may start and no sample may be drawn (a sample re-points the current surface).
+inline bool EngineBusy()
+{
+    return g_bProcessing || g_bSampleDrawing;
+}
 inline int32_t g_iDocumentSection = 1;
 inline int32_t g_iCurrentLanguage = 3;
 inline int32_t g_iScriptSide = 1;

@@ -538,6 +538,7 @@ void ResetEngineState()
     g_bCancelled = false;
     g_bSamplePreview = false;
     g_bProcessing = false;
+    g_bSampleDrawing = false;
     g_iDocumentSection = SectionListing;
     g_iCurrentLanguage = LangHTML;
     g_iScriptSide = 1;

@@ -234,7 +234,7 @@ void ExportDialog::exportClick()
     mendwick::ErrorTrace trace(Component, "cmdOk_Click");
     mendwick::Guard(trace, [&] {
         // One run at a time: while one goes on, another cannot start from here either.
-        if (g_bProcessing) {
+        if (EngineBusy()) {
             QApplication::beep();
             return;
         }

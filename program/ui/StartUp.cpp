@@ -5,7 +5,9 @@
 #include "ExportDialog.h"
 #include "FolionixVersion.h"
 #include "GuiRunHost.h"
+#include "LanguagePreferences.h"
 #include "MainWindow.h"
+#include "PageLayoutPreferences.h"
 #include "SplashWindow.h"
 
 #include <CodeProcessor.h>
@@ -57,12 +59,14 @@ void connectOutputWindows(MainWindow* window)
     QObject::connect(window, &QObject::destroyed, [] { runHost().reset(); });
     OutputWindows outputs;
     outputs.processFiles = [](const std::vector<FileListItem>& items, bool preview) {
-        if (g_bProcessing || !runHost())
+        if (EngineBusy() || !runHost())
             return; // one run at a time
         clsCodeProcessor& engine = CodeProcessor();
         engine.setHost(runHost().get());
         engine.ProcessFiles(items, preview);
         engine.setHost(nullptr);
+        // Samples asked for during the run are drawn now.
+        PreferenceDialog::engineIdle();
     };
     outputs.runSurface = [] { return &startSurface(); };
     QPointer<MainWindow> owner(window);
@@ -82,6 +86,22 @@ void connectOutputWindows(MainWindow* window)
         dialog->show();
         dialog->raise();
         dialog->activateWindow();
+    };
+    // The preference dialogs: made when first opened, then hidden and shown again; they go with
+    // the main window.
+    outputs.showPageLayoutPreferences = [owner] {
+        static QPointer<PageLayoutPreferences> dialog;
+        if (!dialog && owner)
+            dialog = new PageLayoutPreferences(owner);
+        if (dialog)
+            dialog->showDialog();
+    };
+    outputs.showLanguagePreferences = [owner] {
+        static QPointer<LanguagePreferences> dialog;
+        if (!dialog && owner)
+            dialog = new LanguagePreferences(owner);
+        if (dialog)
+            dialog->showDialog();
     };
     window->setOutputWindows(std::move(outputs));
 }
