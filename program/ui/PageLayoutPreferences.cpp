@@ -345,6 +345,8 @@ QWidget* PageLayoutPreferences::buildAdvancedTab()
     right->addStretch(1);
     layout->addLayout(right, 1, 1);
     layout->setRowStretch(2, 1);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
     return page;
 }
 

@@ -204,7 +204,7 @@ PreferenceDialog::PreferenceDialog(const char* component, const QString& objectN
     // down the page and Ctrl+wheel zooms.
     m_vp.setZoomMode(4);
     m_view->setSurface(&m_vp);
-    m_view->setMinimumSize(420, 480);
+    m_view->setMinimumSize(560, 520);
     right->addWidget(m_view, 1);
     body->addLayout(right, 1);
 
