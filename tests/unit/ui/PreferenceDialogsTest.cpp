@@ -149,6 +149,23 @@ TEST_F(PreferenceDialogsTest, OpeningThePageLayoutDialogChangesNoSettingAndDraws
     EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
 }
 
+TEST(PaperNames, WindowsCodesHaveTheirNamesAndTheReservedOnesNone)
+{
+    const std::pair<int, const char*> cases[] = {
+        {1, "Letter 8 1/2 x 11 in"},       {9, "A4 210 x 297 mm"},
+        {22, "Envelope #12 4 \\276 x 11"}, {29, "Envelope C3  324 x 458 mm"},
+        {47, "Envelope Invite 220 x 220 mm"}, {48, ""},
+        {49, ""},                           {50, "Letter Extra 9 \\275 x 12 in"},
+        {68, "A3 Extra Transverse 322 x 445 mm"}, {69, ""},
+        {256, "Custom"},                    {0, ""},
+    };
+    for (const auto& [code, name] : cases)
+        EXPECT_EQ(paperSizeName(code), QString::fromLatin1(name)) << code;
+    EXPECT_EQ(paperBinName(7), QStringLiteral("Auto(Default)"));
+    EXPECT_EQ(paperBinName(12), QStringLiteral("Cassete"));
+    EXPECT_EQ(paperBinName(13), QString());
+}
+
 TEST_F(PreferenceDialogsTest, CentimetresConvertTheMarginsAndInchesUseTheFactorGiven)
 {
     PageLayoutPreferences& dialog = openLayout();
