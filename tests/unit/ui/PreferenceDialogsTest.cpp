@@ -325,6 +325,9 @@ TEST_F(PreferenceDialogsTest, ASampleAskedForDuringARunWaitsForTheRunToEnd)
         writeJson(host.surface.document(), json);
         return json.data();
     };
+    // No clock on the pages: the two runs fall in different seconds.
+    Options().HeaderCodes[QStringLiteral("Footer Codes")].Right = QStringLiteral("{Filename}");
+    Options().HeaderCodes[QStringLiteral("Header Codes")].Right = QStringLiteral("{Page Number}");
     PageLayoutPreferences& dialog = openLayout();
     const QByteArray undisturbed = runAndDump();
 
