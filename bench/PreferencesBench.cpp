@@ -62,9 +62,11 @@ int main(int argc, char** argv)
     layout.showDialog();
     layout.flushPreview();
     auto* columns = layout.findChild<QSpinBox*>(QStringLiteral("txtcolumns"));
-    measure("page layout: columns 1, 2, 3", layout, changes, [&](int i) { columns->setValue(1 + (i + 1) % 3); });
+    measure("page layout: columns 1, 2, 3", layout, changes,
+            [&](int i) { columns->setValue(1 + (i + 1) % 3); });
     auto* margin = layout.findChild<QDoubleSpinBox*>(QStringLiteral("txtMargins2"));
-    measure("page layout: left margin", layout, changes, [&](int i) { margin->setValue(0.51 + 0.01 * (i % 50)); });
+    measure("page layout: left margin", layout, changes,
+            [&](int i) { margin->setValue(0.51 + 0.01 * (i % 50)); });
     auto* header = layout.findChild<QComboBox*>(QStringLiteral("cmbHeaderCentre"));
     measure("page layout: header text typed", layout, changes,
             [&](int i) { header->setEditText(QStringLiteral("Draft ") + QString::number(i)); });

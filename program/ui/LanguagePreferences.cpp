@@ -37,17 +37,10 @@ constexpr char Component[] = "frmLanguagePreferences";
 const QStringList& listedClasses()
 {
     static const QStringList classes = {
-        tokenclass::Attributes, tokenclass::Comments, tokenclass::Constants,        tokenclass::Elements,
-        tokenclass::Identifiers, tokenclass::Keywords, tokenclass::LineNumbers,     tokenclass::PageHeaders,
-        tokenclass::ProcedureHeaders, tokenclass::Strings, tokenclass::Text};
+        tokenclass::Attributes,       tokenclass::Comments, tokenclass::Constants,   tokenclass::Elements,
+        tokenclass::Identifiers,      tokenclass::Keywords, tokenclass::LineNumbers, tokenclass::PageHeaders,
+        tokenclass::ProcedureHeaders, tokenclass::Strings,  tokenclass::Text};
     return classes;
-}
-
-bordine::Frame* group(const QString& caption, QWidget* parent)
-{
-    auto* frame = new bordine::Frame(parent);
-    frame->setCaption(caption);
-    return frame;
 }
 
 QCheckBox* checkBox(const QString& caption, const char* name, QWidget* parent)
@@ -87,12 +80,6 @@ QLabel* indicatorSample(const QString& letter, QColor background, bool bold, QWi
 
 } // namespace
 
-template <typename F> void LanguagePreferences::handle(const char* member, F&& body)
-{
-    mendwick::ErrorTrace trace(Component, member);
-    mendwick::Guard(trace, [&] { body(trace); });
-}
-
 template <typename F> void LanguagePreferences::untraced(F&& body)
 {
     mendwick::ErrorTrace trace(Component, "");
@@ -126,39 +113,13 @@ QWidget* LanguagePreferences::buildFontsTab()
     m_classes->setSortingEnabled(true);
     grid->addWidget(m_classes, 0, 0, 6, 1);
 
-    m_fontName = new QComboBox(fonts);
-    m_fontName->setObjectName(QStringLiteral("cboFontName"));
-    m_fontName->setAccessibleName(QStringLiteral("Font name"));
-    m_fontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_fontName->setMinimumContentsLength(14);
-    m_fontSize = new QComboBox(fonts);
-    m_fontSize->setObjectName(QStringLiteral("cboFontSize"));
-    m_fontSize->setAccessibleName(QStringLiteral("Font size"));
-    auto* nameLabel = new QLabel(QStringLiteral("Name:"), fonts);
-    nameLabel->setBuddy(m_fontName);
-    auto* sizeLabel = new QLabel(QStringLiteral("Size:"), fonts);
-    sizeLabel->setBuddy(m_fontSize);
-    grid->addWidget(nameLabel, 0, 1);
-    grid->addWidget(m_fontName, 0, 2, 1, 2);
-    grid->addWidget(sizeLabel, 1, 1);
-    grid->addWidget(m_fontSize, 1, 2);
-    m_format = makeFormatBar(fonts, m_bold, m_italic, m_underline);
-    grid->addWidget(m_format, 1, 3, Qt::AlignLeft);
-    auto* colorLabel = new QLabel(QStringLiteral("Color:"), fonts);
-    m_color = new tintwell::ColorPicker(fonts);
-    m_color->setObjectName(QStringLiteral("clrpForground"));
-    m_color->setAccessibleName(QStringLiteral("Font colour"));
-    colorLabel->setBuddy(m_color);
-    grid->addWidget(colorLabel, 2, 1);
-    grid->addWidget(m_color, 2, 2);
-    m_monochrome = checkBox(QStringLiteral("Monochrome Printing"), "chkMonochromePrinting", fonts);
-    grid->addWidget(m_monochrome, 3, 1, 1, 3);
+    m_font = FontControls::make(fonts, grid, 0, 1, QStringLiteral("Font"));
     m_defaults = new QPushButton(QStringLiteral("Defaults"), fonts);
     m_defaults->setObjectName(QStringLiteral("cmdResetDefaultFonts"));
     m_defaults->setToolTip(QStringLiteral("Set default font attributes"));
-    grid->addWidget(m_defaults, 5, 3, Qt::AlignRight | Qt::AlignBottom);
+    grid->addWidget(m_defaults, 5, 1, 1, 4, Qt::AlignRight | Qt::AlignBottom);
     grid->setRowStretch(4, 1);
-    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(0, 3);
     layout->addWidget(fonts);
     return page;
 }
@@ -175,14 +136,9 @@ QWidget* LanguagePreferences::buildLineNumbersTab()
 
     auto* restart = group(QStringLiteral("Restart Numbering:"), page);
     auto* options = new QVBoxLayout(restart);
-    m_restart = new QButtonGroup(this);
-    const char* const captions[] = {"At the beginning of each page", "Never "};
-    for (int i = 1; i <= 2; ++i) {
-        auto* button = new QRadioButton(QString::fromLatin1(captions[i - 1]), restart);
-        button->setObjectName(QStringLiteral("OptRestartLineNumbers%1").arg(i));
-        m_restart->addButton(button, i);
-        options->addWidget(button);
-    }
+    m_restart = optionGroup(restart, options,
+                            {QStringLiteral("At the beginning of each page"), QStringLiteral("Never ")}, 1,
+                            QStringLiteral("OptRestartLineNumbers"));
     layout->addWidget(restart);
     layout->addStretch(1);
     return page;
@@ -238,7 +194,8 @@ QWidget* LanguagePreferences::buildHtmlTab()
     grid->setColumnStretch(0, 1);
     layout->addWidget(tags, 1);
 
-    m_tagsUpper = checkBox(QStringLiteral("Output all tags in uppercase"), "chkHTMLOutputTagsInUpperCase", page);
+    m_tagsUpper =
+        checkBox(QStringLiteral("Output all tags in uppercase"), "chkHTMLOutputTagsInUpperCase", page);
     m_attributesUpper = checkBox(QStringLiteral("Output all attributes in uppercase"),
                                  "chkHTMLOutputAttributesInUpperCase", page);
     layout->addWidget(m_tagsUpper);
@@ -261,16 +218,19 @@ QWidget* LanguagePreferences::buildScriptTab(bool vbscript)
 
     auto* format = group(QStringLiteral("Format Source:"), page);
     auto* formatLayout = new QVBoxLayout(format);
-    m_indent[which] = checkBox(QStringLiteral("Indent source code by"),
-                               vbscript ? "chkVBScriptIndentSourceCode" : "chkJscriptIndentSourceCode", format);
+    m_indent[which] =
+        checkBox(QStringLiteral("Indent source code by"),
+                 vbscript ? "chkVBScriptIndentSourceCode" : "chkJscriptIndentSourceCode", format);
     m_tab[which] = new NumberBox(1, 32, format);
-    m_tab[which]->setObjectName(vbscript ? QStringLiteral("txtVBScriptTab") : QStringLiteral("txtJScriptTab"));
+    m_tab[which]->setObjectName(vbscript ? QStringLiteral("txtVBScriptTab")
+                                         : QStringLiteral("txtJScriptTab"));
     m_tab[which]->setAccessibleName(QStringLiteral("Indent source code by so many spaces"));
     formatLayout->addLayout(boxInSentence(m_indent[which], m_tab[which], QStringLiteral("spaces"), format));
     if (vbscript) {
-        m_connections = checkBox(QStringLiteral("Print statement block connections"), "chkVBScriptPrintConnections",
-                                 format);
-        m_formatKeywords = checkBox(QStringLiteral("Format Keywords like Visual Basic"), "chkFormatKeywords", format);
+        m_connections = checkBox(QStringLiteral("Print statement block connections"),
+                                 "chkVBScriptPrintConnections", format);
+        m_formatKeywords =
+            checkBox(QStringLiteral("Format Keywords like Visual Basic"), "chkFormatKeywords", format);
         formatLayout->addWidget(m_connections);
         formatLayout->addWidget(m_formatKeywords);
     }
@@ -279,22 +239,19 @@ QWidget* LanguagePreferences::buildScriptTab(bool vbscript)
     if (vbscript) {
         auto* comments = group(QStringLiteral("Comments:"), page);
         auto* commentLayout = new QVBoxLayout(comments);
-        m_comments = new QButtonGroup(this);
-        const char* const captions[] = {"Align to the first line of code in procedure",
-                                        "Align with code that follows comment", "Do not indent comments"};
-        for (int i = 0; i <= 2; ++i) {
-            auto* button = new QRadioButton(QString::fromLatin1(captions[i]), comments);
-            button->setObjectName(QStringLiteral("optVBScriptCommentIndentStyle%1").arg(i));
-            m_comments->addButton(button, i);
-            commentLayout->addWidget(button);
-        }
+        m_comments = optionGroup(comments, commentLayout,
+                                 {QStringLiteral("Align to the first line of code in procedure"),
+                                  QStringLiteral("Align with code that follows comment"),
+                                  QStringLiteral("Do not indent comments")},
+                                 0, QStringLiteral("optVBScriptCommentIndentStyle"));
         layout->addWidget(comments);
     }
 
     auto* tags = group(QStringLiteral("Script Tags:"), page);
     auto* grid = new QGridLayout(tags);
-    m_highlight[which] = checkBox(QStringLiteral("Highlight Script Tags"),
-                                  vbscript ? "chkVBScriptHighlightScriptTags" : "chkJScriptHighlightScriptTags", tags);
+    m_highlight[which] =
+        checkBox(QStringLiteral("Highlight Script Tags"),
+                 vbscript ? "chkVBScriptHighlightScriptTags" : "chkJScriptHighlightScriptTags", tags);
     grid->addWidget(m_highlight[which], 0, 0, 1, 4);
     m_fill[which] = new tintwell::ColorPicker(tags);
     m_fill[which]->setObjectName(prefix + QStringLiteral("ScriptTagsFillColor"));
@@ -310,14 +267,15 @@ QWidget* LanguagePreferences::buildScriptTab(bool vbscript)
     grid->addWidget(m_fill[which], 1, 1);
     grid->addWidget(borderLabel, 1, 2);
     grid->addWidget(m_border[which], 1, 3);
-    m_indicator[which] = checkBox(QStringLiteral("Print Script Indicator"),
-                                  vbscript ? "chkVBScriptPrintScriptIndicator" : "chkJScriptPrintScriptIndicator",
-                                  tags);
+    m_indicator[which] =
+        checkBox(QStringLiteral("Print Script Indicator"),
+                 vbscript ? "chkVBScriptPrintScriptIndicator" : "chkJScriptPrintScriptIndicator", tags);
     auto* indicatorRow = new QHBoxLayout;
     indicatorRow->addWidget(m_indicator[which]);
     // The indicator's colours as the program prints them (0xBBGGRR 0xC0E0FF and 0xC0FFFF).
-    indicatorRow->addWidget(vbscript ? indicatorSample(QStringLiteral("V"), QColor(0xFF, 0xFF, 0xC0), false, tags)
-                                     : indicatorSample(QStringLiteral("J"), QColor(0xFF, 0xE0, 0xC0), true, tags));
+    indicatorRow->addWidget(vbscript
+                                ? indicatorSample(QStringLiteral("V"), QColor(0xFF, 0xFF, 0xC0), false, tags)
+                                : indicatorSample(QStringLiteral("J"), QColor(0xFF, 0xE0, 0xC0), true, tags));
     indicatorRow->addStretch(1);
     grid->addLayout(indicatorRow, 2, 0, 1, 4);
     grid->setColumnStretch(4, 1);
@@ -336,38 +294,41 @@ void LanguagePreferences::connectHandlers()
         const QList<QListWidgetItem*> selected = m_classes->selectedItems();
         if (selected.size() != 1)
             return;
-        handle("lstFontFor_Click", [&](mendwick::ErrorTrace& trace) {
+        traced("lstFontFor_Click", [&](mendwick::ErrorTrace& trace) {
             trace.Stage("Show fonts for ", selected.front()->text());
             ShowFontsFor(selected.front()->text());
         });
     });
-    connect(m_fontName, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connect(m_font.name, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
-            changeSelectedFonts("cboFontName_Click", [this](clsFont& font) { font.Name = m_fontName->currentText(); });
+            changeSelectedFonts("cboFontName_Click",
+                                [this](clsFont& font) { font.Name = m_font.name->currentText(); });
     });
-    connect(m_fontSize, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connect(m_font.size, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
-            changeSelectedFonts("cboFontSize_Click",
-                                [this](clsFont& font) { font.Size = int16_t(m_fontSize->currentText().toInt()); });
+            changeSelectedFonts("cboFontSize_Click", [this](clsFont& font) {
+                font.Size = int16_t(m_font.size->currentText().toInt());
+            });
     });
-    connect(m_color, &tintwell::ColorPicker::Click, this, [this] {
-        changeSelectedFonts("clrpForground_Click", [this](clsFont& font) { font.Color = int32_t(m_color->Color()); });
+    connect(m_font.color, &tintwell::ColorPicker::Click, this, [this] {
+        changeSelectedFonts("clrpForground_Click",
+                            [this](clsFont& font) { font.Color = int32_t(m_font.color->Color()); });
     });
-    for (QAction* action : {m_bold, m_italic, m_underline})
+    for (QAction* action : {m_font.bold, m_font.italic, m_font.underline})
         connect(action, &QAction::toggled, this, [this, action](bool pressed) {
             changeSelectedFonts("tbrFormat_ButtonClick", [this, action, pressed](clsFont& font) {
-                if (action == m_bold)
+                if (action == m_font.bold)
                     font.Bold = pressed;
-                else if (action == m_italic)
+                else if (action == m_font.italic)
                     font.Italic = pressed;
                 else
                     font.Underline = pressed;
             });
         });
-    connect(m_monochrome, &QCheckBox::toggled, this, [this, &options](bool ticked) {
+    connect(m_font.monochrome, &QCheckBox::toggled, this, [this, &options](bool ticked) {
         if (m_loading)
             return;
-        handle("chkMonochromePrinting_Click", [&](auto&) {
+        traced("chkMonochromePrinting_Click", [&](auto&) {
             options.ColorMode = ticked ? 1 : 2;
             preview();
         });
@@ -378,7 +339,7 @@ void LanguagePreferences::connectHandlers()
     connect(m_restart, &QButtonGroup::idToggled, this, [this, &options](int id, bool checked) {
         if (!checked || m_loading)
             return;
-        handle("OptRestartLineNumbers_Click", [&](auto&) {
+        traced("OptRestartLineNumbers_Click", [&](auto&) {
             options.ResetLineNumbersOn = id;
             preview();
         });
@@ -386,15 +347,14 @@ void LanguagePreferences::connectHandlers()
     connect(m_step, &QSpinBox::valueChanged, this, [this, &options](int value) {
         if (m_loading)
             return;
-        handle("txtLineNumberStep_Change", [&](auto&) {
+        traced("txtLineNumberStep_Change", [&](auto&) {
             options.LineNumberStep = int16_t(value);
             preview();
         });
     });
 
-    connect(m_elements, &QListWidget::currentItemChanged, this, [this] {
-        handle("lstHTMLElements_Click", [&](auto&) { showElementProfile(); });
-    });
+    connect(m_elements, &QListWidget::currentItemChanged, this,
+            [this] { traced("lstHTMLElements_Click", [&](auto&) { showElementProfile(); }); });
     for (int i = 0; i < 4; ++i)
         connect(m_breaks[size_t(i)], &QSpinBox::valueChanged, this, [this, i] { lineBreaksChanged(i); });
     connect(m_indentTag, &QCheckBox::toggled, this, [this](bool ticked) {
@@ -417,7 +377,7 @@ void LanguagePreferences::connectHandlers()
             preview();
         };
         if (member)
-            handle(member, [&](auto&) { body(); });
+            traced(member, [&](auto&) { body(); });
         else
             untraced(body);
     };
@@ -443,8 +403,9 @@ void LanguagePreferences::connectHandlers()
             recordChange(nullptr, [&](clsLanguageOptions& record) { record.PrintScriptIndicator = ticked; });
         });
         connect(m_fill[which], &tintwell::ColorPicker::Click, this, [this, recordChange, which] {
-            recordChange(nullptr,
-                         [&](clsLanguageOptions& record) { record.ScriptTagsFillColor = int32_t(m_fill[which]->Color()); });
+            recordChange(nullptr, [&](clsLanguageOptions& record) {
+                record.ScriptTagsFillColor = int32_t(m_fill[which]->Color());
+            });
         });
         connect(m_border[which], &tintwell::ColorPicker::Click, this, [this, recordChange, which] {
             recordChange(nullptr, [&](clsLanguageOptions& record) {
@@ -481,7 +442,7 @@ void LanguagePreferences::connectHandlers()
     connect(m_comments, &QButtonGroup::idToggled, this, [this, recordChange](int id, bool checked) {
         if (!checked || m_loading || !m_language)
             return;
-        handle("optVBScriptCommentIndentStyle_Click", [&](mendwick::ErrorTrace& trace) {
+        traced("optVBScriptCommentIndentStyle_Click", [&](mendwick::ErrorTrace& trace) {
             trace.Stage("Set CommentsIndentStyle =  ", qint64(id));
             m_language->CommentsIndentStyle = id;
             preview();
@@ -500,9 +461,8 @@ void LanguagePreferences::FormLoad()
         m_classes->addItems(listedClasses());
         m_classes->setCurrentRow(0);
         trace.Stage("Load fonts list for the correct printer driver");
-        fillFontNames(m_fontName);
+        m_font.fill();
         trace.Stage("Load Font size list");
-        fillFontSizes(m_fontSize);
         const QString first = m_classes->item(0)->text();
         trace.Stage("ShowFontsFor ", first);
         ShowFontsFor(first);
@@ -512,7 +472,7 @@ void LanguagePreferences::FormLoad()
         if (QAbstractButton* button = m_restart->button(options.ResetLineNumbersOn))
             button->setChecked(true);
         m_step->setValue(options.LineNumberStep);
-        m_monochrome->setChecked(options.ColorMode == 1);
+        m_font.monochrome->setChecked(options.ColorMode == 1);
 
         trace.Stage("Show the Options on the form");
         DeviceChanged();
@@ -560,14 +520,11 @@ void LanguagePreferences::ShowFontsFor(const QString& tokenClass)
         trace.Stage("Get font object for font ", tokenClass);
         const clsFont& font = Options().Font(tokenClass);
         trace.Stage("Show font name ", font.Name, " in the font name combobox");
-        PositionItemInControl(m_fontName, font.Name);
+        PositionItemInControl(m_font.name, font.Name);
         trace.Stage("Show font size ", qint64(font.Size), " in the font size combobox");
-        PositionItemInControl(m_fontSize, QString::number(font.Size));
+        PositionItemInControl(m_font.size, QString::number(font.Size));
         trace.Stage("Configure font controls");
-        m_color->setColor(tintwell::OleColor(font.Color));
-        m_bold->setChecked(font.Bold);
-        m_italic->setChecked(font.Italic);
-        m_underline->setChecked(font.Underline);
+        m_font.show(font);
     });
     showing = false;
 }
@@ -592,10 +549,11 @@ void LanguagePreferences::changeSelectedFonts(const char* member, const std::fun
     // Showing a class's font stores nothing: the controls only take what is stored.
     if (m_loading || showingFonts())
         return;
-    handle(member, [&](mendwick::ErrorTrace& trace) {
+    traced(member, [&](mendwick::ErrorTrace& trace) {
         for (const QString& tokenClass : selectedClasses())
             apply(Options().Font(tokenClass));
-        if (std::string_view(member) == "cboFontSize_Click" || std::string_view(member) == "tbrFormat_ButtonClick")
+        if (std::string_view(member) == "cboFontSize_Click" ||
+            std::string_view(member) == "tbrFormat_ButtonClick")
             trace.Stage("Update preview window");
         preview();
     });
@@ -621,7 +579,7 @@ void LanguagePreferences::resetFontsClick()
 
 void LanguagePreferences::lineNumbersClick()
 {
-    handle("chkLineNumbersRequired_Click", [&](auto&) {
+    traced("chkLineNumbersRequired_Click", [&](auto&) {
         const bool ticked = m_lineNumbers->isChecked();
         if (!m_loading)
             Options().LineNumbersRequired = ticked;
@@ -764,11 +722,11 @@ void LanguagePreferences::ConfigureTabOrder()
         switch (tabs()->currentIndex()) {
         case FontsTab:
             order.Add(m_classes);
-            order.Add(m_fontName);
-            order.Add(m_fontSize);
-            order.Add(m_color);
-            order.Add(m_format);
-            order.Add(m_monochrome);
+            order.Add(m_font.name);
+            order.Add(m_font.size);
+            order.Add(m_font.color);
+            order.Add(m_font.format);
+            order.Add(m_font.monochrome);
             order.Add(m_defaults);
             break;
         case LineNumbersTab:

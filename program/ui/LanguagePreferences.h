@@ -66,19 +66,11 @@ private:
     void lineBreaksChanged(int box);
     void resetTagPreferencesClick();
     void fillElementList();
-    template <typename F> void handle(const char* member, F&& body);
     template <typename F> void untraced(F&& body);
 
     // "Fonts"
     QListWidget* m_classes = nullptr;
-    QComboBox* m_fontName = nullptr;
-    QComboBox* m_fontSize = nullptr;
-    QToolBar* m_format = nullptr;
-    QAction* m_bold = nullptr;
-    QAction* m_italic = nullptr;
-    QAction* m_underline = nullptr;
-    tintwell::ColorPicker* m_color = nullptr;
-    QCheckBox* m_monochrome = nullptr;
+    FontControls m_font;
     QPushButton* m_defaults = nullptr;
     // "Line Numbers"
     QCheckBox* m_lineNumbers = nullptr;

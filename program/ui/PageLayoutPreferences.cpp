@@ -106,13 +106,14 @@ const char* const PaperNames50[] = {
     "A3 Transverse 297 x 420 mm",
     "A3 Extra Transverse 322 x 445 mm",
 };
-const char* const BinNames[] = {"Upper",   "Lower",    "Middle",   "Manual",         "Envelope", "EnvManual",
-                                "Auto(Default)", "Tractor", "SmallFmt", "LargeFmt", "Large Capacity", "Cassete"};
+const char* const BinNames[] = {"Upper",    "Lower",     "Middle",         "Manual",
+                                "Envelope", "EnvManual", "Auto(Default)",  "Tractor",
+                                "SmallFmt", "LargeFmt",  "Large Capacity", "Cassete"};
 
-const char* const BorderNames[] = {"None",    "Bottom", "Top", "Top & Bottom", "Box Around", "Columns",
-                                   "Columns, Top & Bottom", "All"};
+const char* const BorderNames[] = {
+    "None", "Bottom", "Top", "Top & Bottom", "Box Around", "Columns", "Columns, Top & Bottom", "All"};
 const char* const HeaderCodeEntries[] = {"{Filename}", "{Filename - No Path}", "{Date}", "{Time}",
-                                         "{Datetime}", "{Page Number}", "{Blank}"};
+                                         "{Datetime}", "{Page Number}",        "{Blank}"};
 const char* const BitmapExtensions[] = {"GIF", "BMP", "DIB", "JPG", "WWF", "EMF", "ICO", "CUR"};
 
 // The header and footer lists: record key, part, trace stage.
@@ -135,21 +136,6 @@ const CodeList CodeLists[] = {
 QString& codePart(clsHeaderCode& code, int part)
 {
     return part == 0 ? code.Left : part == 1 ? code.Centre : code.Right;
-}
-
-bordine::Frame* group(const QString& caption, QWidget* parent)
-{
-    auto* frame = new bordine::Frame(parent);
-    frame->setCaption(caption);
-    return frame;
-}
-
-QRadioButton* option(QButtonGroup* buttons, int id, const QString& caption, const QString& name, QWidget* parent)
-{
-    auto* button = new QRadioButton(caption, parent);
-    button->setObjectName(name);
-    buttons->addButton(button, id);
-    return button;
 }
 
 // A small sheet of paper with lines of text, upright or on its side.
@@ -203,12 +189,6 @@ QString paperSizeName(int code)
 QString paperBinName(int code)
 {
     return code >= 1 && code <= 12 ? QString::fromLatin1(BinNames[code - 1]) : QString();
-}
-
-template <typename F> void PageLayoutPreferences::handle(const char* member, F&& body)
-{
-    mendwick::ErrorTrace trace(Component, member);
-    mendwick::Guard(trace, [&] { body(trace); });
 }
 
 PageLayoutPreferences::PageLayoutPreferences(QWidget* parent)
@@ -277,10 +257,10 @@ QWidget* PageLayoutPreferences::buildPageLayoutTab()
 
     auto* orientation = group(QStringLiteral("Orientation:"), page);
     auto* orientationRow = new QHBoxLayout(orientation);
-    m_orientation = new QButtonGroup(this);
     auto* options = new QVBoxLayout;
-    options->addWidget(option(m_orientation, 0, QStringLiteral("P&ortrait"), QStringLiteral("optOrientation0"), orientation));
-    options->addWidget(option(m_orientation, 1, QStringLiteral("&Landscape"), QStringLiteral("optOrientation1"), orientation));
+    m_orientation =
+        optionGroup(orientation, options, {QStringLiteral("P&ortrait"), QStringLiteral("&Landscape")}, 0,
+                    QStringLiteral("optOrientation"));
     orientationRow->addLayout(options, 1);
     m_orientationPicture = new QLabel(orientation);
     m_orientationPicture->setObjectName(QStringLiteral("imgOrientation"));
@@ -297,31 +277,25 @@ QWidget* PageLayoutPreferences::buildAdvancedTab()
     auto* layout = new QGridLayout(page);
 
     auto* quality = group(QStringLiteral("Print Quality:"), page);
-    auto* qualityLayout = new QVBoxLayout(quality);
-    m_quality = new QButtonGroup(this);
-    const char* const qualities[] = {"Draft", "Low", "Meduim", "High"};
-    for (int i = 1; i <= 4; ++i)
-        qualityLayout->addWidget(option(m_quality, i, QString::fromLatin1(qualities[i - 1]),
-                                        QStringLiteral("optPrintQuality%1").arg(i), quality));
+    m_quality = optionGroup(
+        quality, new QVBoxLayout(quality),
+        {QStringLiteral("Draft"), QStringLiteral("Low"), QStringLiteral("Meduim"), QStringLiteral("High")}, 1,
+        QStringLiteral("optPrintQuality"));
     layout->addWidget(quality, 0, 0);
 
     auto* spacing = group(QStringLiteral("Line Spacing:"), page);
-    auto* spacingLayout = new QVBoxLayout(spacing);
-    m_spacing = new QButtonGroup(this);
-    const char* const spacings[] = {"Single line spacing", "1.5 line spacing", "Double line spacing",
-                                    ".5 line spacing"};
-    for (int i = 1; i <= 4; ++i)
-        spacingLayout->addWidget(option(m_spacing, i, QString::fromLatin1(spacings[i - 1]),
-                                        QStringLiteral("optLineSpacing%1").arg(i), spacing));
+    m_spacing = optionGroup(spacing, new QVBoxLayout(spacing),
+                            {QStringLiteral("Single line spacing"), QStringLiteral("1.5 line spacing"),
+                             QStringLiteral("Double line spacing"), QStringLiteral(".5 line spacing")},
+                            1, QStringLiteral("optLineSpacing"));
     layout->addWidget(spacing, 0, 1);
 
     auto* duplex = group(QStringLiteral("Duplex:"), page);
     auto* duplexLayout = new QVBoxLayout(duplex);
-    m_duplex = new QButtonGroup(this);
-    const char* const duplexes[] = {"Simplex", "Horizontal", "Vertical"};
-    for (int i = 1; i <= 3; ++i)
-        duplexLayout->addWidget(option(m_duplex, i, QString::fromLatin1(duplexes[i - 1]),
-                                       QStringLiteral("optDuplex%1").arg(i), duplex));
+    m_duplex =
+        optionGroup(duplex, duplexLayout,
+                    {QStringLiteral("Simplex"), QStringLiteral("Horizontal"), QStringLiteral("Vertical")}, 1,
+                    QStringLiteral("optDuplex"));
     duplexLayout->addStretch(1);
     layout->addWidget(duplex, 1, 0);
 
@@ -377,36 +351,8 @@ QWidget* PageLayoutPreferences::buildHeadersTab()
     }
 
     auto* fonts = group(QStringLiteral("Fonts:"), page);
-    auto* grid = new QGridLayout(fonts);
-    m_fontName = new QComboBox(fonts);
-    m_fontName->setObjectName(QStringLiteral("cboFontName"));
-    m_fontName->setAccessibleName(QStringLiteral("Header and footer font"));
-    m_fontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_fontName->setMinimumContentsLength(14);
-    m_fontSize = new QComboBox(fonts);
-    m_fontSize->setObjectName(QStringLiteral("cboFontSize"));
-    m_fontSize->setAccessibleName(QStringLiteral("Header and footer font size"));
-    auto* nameLabel = new QLabel(QStringLiteral("Name:"), fonts);
-    nameLabel->setBuddy(m_fontName);
-    auto* sizeLabel = new QLabel(QStringLiteral("Size:"), fonts);
-    sizeLabel->setBuddy(m_fontSize);
-    grid->addWidget(nameLabel, 0, 0);
-    grid->addWidget(m_fontName, 0, 1, 1, 3);
-    grid->addWidget(sizeLabel, 1, 0);
-    grid->addWidget(m_fontSize, 1, 1);
-    m_format = makeFormatBar(fonts, m_bold, m_italic, m_underline);
-    grid->addWidget(m_format, 1, 2, 1, 2, Qt::AlignLeft);
-    auto* colorLabel = new QLabel(QStringLiteral("Color:"), fonts);
-    m_color = new tintwell::ColorPicker(fonts);
-    m_color->setObjectName(QStringLiteral("clrpForground"));
-    m_color->setAccessibleName(QStringLiteral("Header and footer colour"));
-    colorLabel->setBuddy(m_color);
-    grid->addWidget(colorLabel, 2, 0);
-    grid->addWidget(m_color, 2, 1);
-    m_monochrome = new QCheckBox(QStringLiteral("Monochrome Printing"), fonts);
-    m_monochrome->setObjectName(QStringLiteral("chkMonochromePrinting"));
-    grid->addWidget(m_monochrome, 2, 2, 1, 2);
-    grid->setColumnStretch(3, 1);
+    m_font =
+        FontControls::make(fonts, new QGridLayout(fonts), 0, 0, QStringLiteral("Header and footer font"));
     layout->addWidget(fonts);
     layout->addStretch(1);
     return page;
@@ -430,7 +376,8 @@ QWidget* PageLayoutPreferences::buildGeneralTab()
     m_browseBitmaps->setObjectName(QStringLiteral("cmdBrowseBitmaps"));
     m_browseBitmaps->setAccessibleName(QStringLiteral("Choose the bitmaps directory"));
     m_browseBitmaps->setToolTip(QStringLiteral("Choose the bitmaps directory"));
-    m_browseBitmaps->setFixedWidth(m_browseBitmaps->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+    m_browseBitmaps->setFixedWidth(m_browseBitmaps->fontMetrics().horizontalAdvance(QStringLiteral("....")) +
+                                   16);
     grid->addWidget(directoryLabel, 1, 0, 1, 3);
     grid->addWidget(m_bitmapsDirectory, 2, 0, 1, 2);
     grid->addWidget(m_browseBitmaps, 2, 2);
@@ -442,13 +389,12 @@ QWidget* PageLayoutPreferences::buildGeneralTab()
     extensionLabel->setBuddy(m_bitmapExtension);
     grid->addWidget(extensionLabel, 3, 0);
     grid->addWidget(m_bitmapExtension, 3, 1, 1, 2);
-    m_bitmapLocation = new QButtonGroup(this);
-    grid->addWidget(option(m_bitmapLocation, 0, QStringLiteral("Print at the beginning of file"),
-                           QStringLiteral("optBitmapLocation0"), bitmaps),
-                    4, 0, 1, 3);
-    grid->addWidget(option(m_bitmapLocation, 1, QStringLiteral("Print at the end of file"),
-                           QStringLiteral("optBitmapLocation1"), bitmaps),
-                    5, 0, 1, 3);
+    auto* locations = new QVBoxLayout;
+    m_bitmapLocation = optionGroup(
+        bitmaps, locations,
+        {QStringLiteral("Print at the beginning of file"), QStringLiteral("Print at the end of file")}, 0,
+        QStringLiteral("optBitmapLocation"));
+    grid->addLayout(locations, 4, 0, 2, 3);
     auto* alignmentLabel = new QLabel(QStringLiteral("Bitmap alignment on page:"), bitmaps);
     m_alignment = new QToolBar(bitmaps);
     m_alignment->setObjectName(QStringLiteral("tbrBitmapAlignment"));
@@ -500,10 +446,10 @@ QWidget* PageLayoutPreferences::buildGeneralTab()
         row->addWidget(button);
         layout->addWidget(frame);
     };
-    fileRow(QStringLiteral("Watermark:"), "txtWatermark", "cmdBrowseWatermark", QStringLiteral("Watermark file"),
-            m_watermark, m_browseWatermark);
-    fileRow(QStringLiteral("Coversheet:"), "txtCoverSheet", "cmdBrowseCoverSheet", QStringLiteral("Cover sheet file"),
-            m_coverSheet, m_browseCoverSheet);
+    fileRow(QStringLiteral("Watermark:"), "txtWatermark", "cmdBrowseWatermark",
+            QStringLiteral("Watermark file"), m_watermark, m_browseWatermark);
+    fileRow(QStringLiteral("Coversheet:"), "txtCoverSheet", "cmdBrowseCoverSheet",
+            QStringLiteral("Cover sheet file"), m_coverSheet, m_browseCoverSheet);
     layout->addStretch(1);
     return page;
 }
@@ -514,7 +460,7 @@ void PageLayoutPreferences::connectHandlers()
     connect(m_borders, &QComboBox::currentIndexChanged, this, [this, &options](int index) {
         if (m_loading || index < 0)
             return;
-        handle("cmbBorders_Click", [&](auto&) {
+        traced("cmbBorders_Click", [&](auto&) {
             options.PageBorder = index;
             preview();
         });
@@ -523,7 +469,7 @@ void PageLayoutPreferences::connectHandlers()
         // Filling the lists never stores: opening the dialog changes no setting.
         if (m_loading || index < 0)
             return;
-        handle("cmbPaperSizes_Click", [&](auto&) {
+        traced("cmbPaperSizes_Click", [&](auto&) {
             options.PaperSize = m_paperSizes->itemData(index).toInt();
             preview();
         });
@@ -531,7 +477,7 @@ void PageLayoutPreferences::connectHandlers()
     connect(m_paperBins, &QComboBox::currentIndexChanged, this, [this, &options](int index) {
         if (m_loading || index < 0)
             return;
-        handle("cmbPaperBins_Click", [&](mendwick::ErrorTrace& trace) {
+        traced("cmbPaperBins_Click", [&](mendwick::ErrorTrace& trace) {
             const int code = m_paperBins->itemData(index).toInt();
             trace.Stage("Set PaperBins = ", qint64(code));
             options.PaperBin = code;
@@ -543,7 +489,7 @@ void PageLayoutPreferences::connectHandlers()
         showOrientationPicture(id);
         if (m_loading)
             return;
-        handle("optOrientation_Click", [&](auto&) {
+        traced("optOrientation_Click", [&](auto&) {
             options.PageOrientation = id;
             preview();
         });
@@ -551,7 +497,7 @@ void PageLayoutPreferences::connectHandlers()
     connect(m_quality, &QButtonGroup::idToggled, this, [this, &options](int id, bool checked) {
         if (!checked || m_loading)
             return;
-        handle("optPrintQuality_Click", [&](auto&) {
+        traced("optPrintQuality_Click", [&](auto&) {
             options.PrintQuality = -id;
             preview();
         });
@@ -559,7 +505,7 @@ void PageLayoutPreferences::connectHandlers()
     connect(m_spacing, &QButtonGroup::idToggled, this, [this, &options](int id, bool checked) {
         if (!checked || m_loading)
             return;
-        handle("optLineSpacing_Click", [&](mendwick::ErrorTrace& trace) {
+        traced("optLineSpacing_Click", [&](mendwick::ErrorTrace& trace) {
             trace.Stage("Save LineSpacing = ", qint64(id));
             options.LineSpacing = id;
             preview();
@@ -569,10 +515,10 @@ void PageLayoutPreferences::connectHandlers()
         if (checked && !m_loading)
             duplexClick(id);
     });
-    connect(m_monochrome, &QCheckBox::toggled, this, [this, &options](bool ticked) {
+    connect(m_font.monochrome, &QCheckBox::toggled, this, [this, &options](bool ticked) {
         if (m_loading)
             return;
-        handle("chkMonochromePrinting_Click", [&](auto&) {
+        traced("chkMonochromePrinting_Click", [&](auto&) {
             options.ColorMode = ticked ? 1 : 2;
             preview();
         });
@@ -582,29 +528,30 @@ void PageLayoutPreferences::connectHandlers()
     const auto fontChange = [this](const char* member, auto&& apply) {
         if (m_loading || showingFonts())
             return;
-        handle(member, [&](auto&) {
+        traced(member, [&](auto&) {
             apply(Options().Font(tokenclass::PageHeaders));
             preview();
         });
     };
-    connect(m_fontName, &QComboBox::currentIndexChanged, this, [this, fontChange](int index) {
+    connect(m_font.name, &QComboBox::currentIndexChanged, this, [this, fontChange](int index) {
         if (index >= 0)
-            fontChange("cboFontName_Click", [&](clsFont& font) { font.Name = m_fontName->currentText(); });
+            fontChange("cboFontName_Click", [&](clsFont& font) { font.Name = m_font.name->currentText(); });
     });
-    connect(m_fontSize, &QComboBox::currentIndexChanged, this, [this, fontChange](int index) {
+    connect(m_font.size, &QComboBox::currentIndexChanged, this, [this, fontChange](int index) {
         if (index >= 0)
             fontChange("cboFontSize_Click",
-                       [&](clsFont& font) { font.Size = int16_t(m_fontSize->currentText().toInt()); });
+                       [&](clsFont& font) { font.Size = int16_t(m_font.size->currentText().toInt()); });
     });
-    connect(m_color, &tintwell::ColorPicker::Click, this, [this, fontChange] {
-        fontChange("clrpForground_Click", [&](clsFont& font) { font.Color = int32_t(m_color->Color()); });
+    connect(m_font.color, &tintwell::ColorPicker::Click, this, [this, fontChange] {
+        fontChange("clrpForground_Click",
+                   [&](clsFont& font) { font.Color = int32_t(m_font.color->Color()); });
     });
-    for (QAction* action : {m_bold, m_italic, m_underline})
+    for (QAction* action : {m_font.bold, m_font.italic, m_font.underline})
         connect(action, &QAction::toggled, this, [this, fontChange, action](bool pressed) {
             fontChange("tbrFormat_ButtonClick", [&](clsFont& font) {
-                if (action == m_bold)
+                if (action == m_font.bold)
                     font.Bold = pressed;
-                else if (action == m_italic)
+                else if (action == m_font.italic)
                     font.Italic = pressed;
                 else
                     font.Underline = pressed;
@@ -612,12 +559,13 @@ void PageLayoutPreferences::connectHandlers()
         });
 
     for (int i = 0; i < 6; ++i)
-        connect(m_codes[size_t(i)], &QComboBox::currentTextChanged, this, [this, i] { headerCodeChanged(i); });
+        connect(m_codes[size_t(i)], &QComboBox::currentTextChanged, this,
+                [this, i] { headerCodeChanged(i); });
 
     connect(m_columns, &QSpinBox::valueChanged, this, [this, &options](int value) {
         if (m_loading)
             return;
-        handle("txtcolumns_Change", [&](auto&) {
+        traced("txtcolumns_Change", [&](auto&) {
             options.Columns = value;
             preview();
         });
@@ -626,7 +574,7 @@ void PageLayoutPreferences::connectHandlers()
         connect(m_margins[size_t(i)], &QDoubleSpinBox::valueChanged, this, [this, i, &options](double value) {
             if (m_loading)
                 return;
-            handle("txtMargins_Change", [&](auto&) {
+            traced("txtMargins_Change", [&](auto&) {
                 double* const margins[] = {&options.MarginTop, &options.MarginBottom, &options.MarginLeft,
                                            &options.MarginRight};
                 *margins[i] = value;
@@ -635,7 +583,7 @@ void PageLayoutPreferences::connectHandlers()
         });
     connect(m_scale, &QSpinBox::valueChanged, this, [this, &options](int value) {
         if (!m_loading)
-            handle("txtScaleOutput_Change", [&](auto&) { options.ScaleOutput = value; });
+            traced("txtScaleOutput_Change", [&](auto&) { options.ScaleOutput = value; });
     });
     connect(m_measuring, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading)
@@ -655,7 +603,7 @@ void PageLayoutPreferences::connectHandlers()
     connect(m_bitmapLocation, &QButtonGroup::idToggled, this, [this, &options](int id, bool checked) {
         if (!checked || m_loading)
             return;
-        handle("optBitmapLocation_Click", [&](mendwick::ErrorTrace& trace) {
+        traced("optBitmapLocation_Click", [&](mendwick::ErrorTrace& trace) {
             options.bmPrintLocation = id == 0 ? 0 : 1;
             trace.Stage("Set BmPrintLocation ", QStringLiteral("True"));
         });
@@ -681,10 +629,9 @@ void PageLayoutPreferences::FormLoad()
         const clsOptions& options = Options();
         for (const char* name : BorderNames)
             m_borders->addItem(QString::fromLatin1(name));
-        fillFontNames(m_fontName);
+        m_font.fill();
         m_measuring->addItems({QStringLiteral("Inches"), QStringLiteral("Centimeters")});
         m_measuring->setCurrentIndex(0);
-        fillFontSizes(m_fontSize);
         for (QComboBox* list : m_codes)
             for (const char* code : HeaderCodeEntries)
                 list->addItem(QString::fromLatin1(code));
@@ -701,7 +648,7 @@ void PageLayoutPreferences::FormLoad()
             m_alignment->actions().at(options.bmAlignment - 1)->setChecked(true);
         m_watermark->setText(options.WatermarkBitmapFile);
         m_coverSheet->setText(options.CoverSheetFileName);
-        m_monochrome->setChecked(options.ColorMode == 1);
+        m_font.monochrome->setChecked(options.ColorMode == 1);
 
         // The sample surface takes the stored printer, paper and bin before the lists are filled
         // from it, so that the lists show the stored choices.
@@ -747,10 +694,10 @@ void PageLayoutPreferences::ShowOptions()
     mendwick::Quietly([&] { SetPageBorder(o.PageBorder); });
     mendwick::Quietly([&] { SetPaperSize(o.PaperSize); });
     mendwick::Quietly([&] { m_scale->setValue(o.ScaleOutput); });
-    mendwick::Quietly([&] {
-        checkOption(m_quality, o.PrintQuality >= -4 && o.PrintQuality <= -1 ? -o.PrintQuality : 4);
-    });
-    mendwick::Quietly([&] { checkOption(m_spacing, o.LineSpacing >= 1 && o.LineSpacing <= 4 ? o.LineSpacing : 1); });
+    mendwick::Quietly(
+        [&] { checkOption(m_quality, o.PrintQuality >= -4 && o.PrintQuality <= -1 ? -o.PrintQuality : 4); });
+    mendwick::Quietly(
+        [&] { checkOption(m_spacing, o.LineSpacing >= 1 && o.LineSpacing <= 4 ? o.LineSpacing : 1); });
     mendwick::Quietly([&] {
         checkOption(m_orientation, o.PageOrientation >= 0 && o.PageOrientation <= 1 ? o.PageOrientation : 0);
     });
@@ -787,15 +734,7 @@ void PageLayoutPreferences::ShowFontsFor(const QString& tokenClass)
     mendwick::ErrorTrace trace(Component, "ShowFontsFor");
     bool& showing = showingFonts();
     showing = true;
-    mendwick::Guard(trace, [&] {
-        const clsFont& font = Options().Font(tokenClass);
-        PositionItemInControl(m_fontName, font.Name);
-        PositionItemInControl(m_fontSize, QString::number(font.Size));
-        m_color->setColor(tintwell::OleColor(font.Color));
-        m_bold->setChecked(font.Bold);
-        m_italic->setChecked(font.Italic);
-        m_underline->setChecked(font.Underline);
-    });
+    mendwick::Guard(trace, [&] { m_font.show(Options().Font(tokenClass)); });
     showing = false;
 }
 
@@ -902,11 +841,11 @@ void PageLayoutPreferences::ConfigureTabOrder()
         case 2:
             for (QComboBox* list : m_codes)
                 order.Add(list);
-            order.Add(m_fontName);
-            order.Add(m_fontSize);
-            order.Add(m_format);
-            order.Add(m_color);
-            order.Add(m_monochrome);
+            order.Add(m_font.name);
+            order.Add(m_font.size);
+            order.Add(m_font.format);
+            order.Add(m_font.color);
+            order.Add(m_font.monochrome);
             break;
         default:
             order.Add(m_includeBitmaps);
@@ -941,9 +880,10 @@ void PageLayoutPreferences::ConfigureTabOrder()
 
 void PageLayoutPreferences::measuringSystemClick()
 {
-    handle("cboMeasuringSystem_Click", [&](auto&) {
+    traced("cboMeasuringSystem_Click", [&](auto&) {
         clsOptions& options = Options();
-        const QString unit = m_measuring->currentText() == u"Inches" ? QStringLiteral("in") : QStringLiteral("cm");
+        const QString unit =
+            m_measuring->currentText() == u"Inches" ? QStringLiteral("in") : QStringLiteral("cm");
         if (unit == options.MeasuringSystem)
             return;
         options.MeasuringSystem = unit;
@@ -967,7 +907,7 @@ void PageLayoutPreferences::measuringSystemClick()
 
 void PageLayoutPreferences::duplexClick(int option)
 {
-    handle("optDuplex_Click", [&](mendwick::ErrorTrace& trace) {
+    traced("optDuplex_Click", [&](mendwick::ErrorTrace& trace) {
         PrintSurface& vp = sampleSurface();
         if (vp.Duplex() == option)
             return;
@@ -991,8 +931,9 @@ void PageLayoutPreferences::includeBitmapsClick()
 
 void PageLayoutPreferences::enableBitmapControls(bool enabled)
 {
-    for (QWidget* control : {static_cast<QWidget*>(m_bitmapsDirectory), static_cast<QWidget*>(m_browseBitmaps),
-                             static_cast<QWidget*>(m_bitmapExtension), static_cast<QWidget*>(m_alignment)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_bitmapsDirectory), static_cast<QWidget*>(m_browseBitmaps),
+          static_cast<QWidget*>(m_bitmapExtension), static_cast<QWidget*>(m_alignment)})
         control->setEnabled(enabled);
     for (QAbstractButton* button : m_bitmapLocation->buttons())
         button->setEnabled(enabled);
@@ -1000,16 +941,17 @@ void PageLayoutPreferences::enableBitmapControls(bool enabled)
 
 void PageLayoutPreferences::browseBitmapsClick()
 {
-    handle("cmdBrowseBitmaps_Click", [&](auto&) {
+    traced("cmdBrowseBitmaps_Click", [&](auto&) {
         const QString previous = m_bitmapsDirectory->text();
-        const QString chosen = BrowseForFolder(this, QStringLiteral("Select a directory for Form bitmap files")).trimmed();
+        const QString chosen =
+            BrowseForFolder(this, QStringLiteral("Select a directory for Form bitmap files")).trimmed();
         m_bitmapsDirectory->setText(chosen.isEmpty() ? previous : chosen);
     });
 }
 
 void PageLayoutPreferences::browseWatermarkClick()
 {
-    handle("cmdBrowseWatermark_Click", [&](auto&) {
+    traced("cmdBrowseWatermark_Click", [&](auto&) {
         clsOpenSave dialog;
         dialog.setHwnd(this);
         dialog.setFlags(4);
@@ -1028,11 +970,12 @@ void PageLayoutPreferences::browseWatermarkClick()
 
 void PageLayoutPreferences::browseCoverSheetClick()
 {
-    handle("cmdBrowseCoverSheet_Click", [&](auto&) {
+    traced("cmdBrowseCoverSheet_Click", [&](auto&) {
         clsOpenSave dialog;
         dialog.setHwnd(this);
         dialog.setFlags(4);
-        dialog.setFilter(QStringLiteral("All Files (*.*)|*.*|RTF File (*.Rtf)|*.rtf|Text File (*.txt)|*.txt"));
+        dialog.setFilter(
+            QStringLiteral("All Files (*.*)|*.*|RTF File (*.Rtf)|*.rtf|Text File (*.txt)|*.txt"));
         dialog.setFilterIndex(2);
         dialog.setFilename(QString());
         if (!dialog.ShowOpen())
@@ -1048,7 +991,7 @@ void PageLayoutPreferences::headerCodeChanged(int index)
 {
     if (m_loading)
         return;
-    handle("cmbHeaderCodes_Change", [&](mendwick::ErrorTrace& trace) {
+    traced("cmbHeaderCodes_Change", [&](mendwick::ErrorTrace& trace) {
         const CodeList& spec = CodeLists[index];
         const QString text = m_codes[size_t(index)]->currentText();
         trace.Stage(spec.stage, text);

@@ -10,10 +10,6 @@ class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 
-namespace tintwell {
-class ColorPicker;
-}
-
 namespace folionix {
 
 class NumberBox;
@@ -64,8 +60,6 @@ private:
     void browseCoverSheetClick();
     void headerCodeChanged(int index);
     void showOrientationPicture(int orientation);
-    // Traces the handler under the dialog's component, reports a failure and goes on.
-    template <typename F> void handle(const char* member, F&& body);
 
     // "Page Layout"
     QComboBox* m_borders = nullptr;
@@ -83,14 +77,7 @@ private:
     QComboBox* m_paperBins = nullptr;
     // "Headers/Footers": header left, centre, right, footer left, centre, right
     std::array<QComboBox*, 6> m_codes{};
-    QComboBox* m_fontName = nullptr;
-    QComboBox* m_fontSize = nullptr;
-    QToolBar* m_format = nullptr;
-    QAction* m_bold = nullptr;
-    QAction* m_italic = nullptr;
-    QAction* m_underline = nullptr;
-    tintwell::ColorPicker* m_color = nullptr;
-    QCheckBox* m_monochrome = nullptr;
+    FontControls m_font;
     // "General"
     QCheckBox* m_includeBitmaps = nullptr;
     QLineEdit* m_bitmapsDirectory = nullptr;

@@ -3,13 +3,16 @@
 #include "PageView.h"
 
 #include <CodeProcessor.h>
+#include <ColorPicker.h>
 #include <CurrentSurface.h>
 #include <DataFiles.h>
 #include <EngineState.h>
 #include <ErrorTrace.h>
 #include <FontSetup.h>
+#include <Frame.h>
 #include <HeaderCodes.h>
 #include <IndentVBScript.h>
+#include <Options.h>
 #include <OptionsValidation.h>
 #include <PrinterSetup.h>
 #include <UserMessages.h>
@@ -18,6 +21,8 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -29,6 +34,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -167,8 +173,8 @@ void RealNumberBox::focusOutEvent(QFocusEvent* event)
 
 PreferenceDialog::PreferenceDialog(const char* component, const QString& objectName,
                                    const QString& captionSuffix, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_component(component), m_captionSuffix(captionSuffix)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_component(component),
+      m_captionSuffix(captionSuffix)
 {
     setObjectName(objectName);
     setModal(false);
@@ -410,7 +416,91 @@ void PreferenceDialog::SetDevice(const QString& name)
     PositionItemInControl(m_device, name.isEmpty() ? m_vp.Device() : name);
 }
 
-void PreferenceDialog::fillFontNames(QComboBox* list)
+bordine::Frame* PreferenceDialog::group(const QString& caption, QWidget* parent)
+{
+    auto* frame = new bordine::Frame(parent);
+    frame->setCaption(caption);
+    return frame;
+}
+
+QButtonGroup* PreferenceDialog::optionGroup(QWidget* parent, QBoxLayout* layout, const QStringList& captions,
+                                            int firstId, const QString& namePrefix)
+{
+    auto* buttons = new QButtonGroup(this);
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* button = new QRadioButton(captions[i], parent);
+        button->setObjectName(namePrefix + QString::number(firstId + i));
+        buttons->addButton(button, firstId + i);
+        layout->addWidget(button);
+    }
+    return buttons;
+}
+
+FontControls FontControls::make(QWidget* parent, QGridLayout* grid, int row, int column,
+                                const QString& subject)
+{
+    FontControls controls;
+    controls.name = new QComboBox(parent);
+    controls.name->setObjectName(QStringLiteral("cboFontName"));
+    controls.name->setAccessibleName(subject + QStringLiteral(" name"));
+    controls.name->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    controls.name->setMinimumContentsLength(14);
+    controls.size = new QComboBox(parent);
+    controls.size->setObjectName(QStringLiteral("cboFontSize"));
+    controls.size->setAccessibleName(subject + QStringLiteral(" size"));
+    auto* nameLabel = new QLabel(QStringLiteral("Name:"), parent);
+    nameLabel->setBuddy(controls.name);
+    auto* sizeLabel = new QLabel(QStringLiteral("Size:"), parent);
+    sizeLabel->setBuddy(controls.size);
+    grid->addWidget(nameLabel, row, column);
+    grid->addWidget(controls.name, row, column + 1, 1, 3);
+    grid->addWidget(sizeLabel, row + 1, column);
+    grid->addWidget(controls.size, row + 1, column + 1);
+
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(QStringLiteral("tbrFormat"));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->setIconSize(QSize(16, 16));
+    bar->setAccessibleName(subject + QStringLiteral(" style"));
+    bool themed = true;
+    const auto add = [&](const QString& key, const char* icon, const QString& tip) {
+        const QIcon themedIcon = QIcon::fromTheme(QString::fromLatin1(icon));
+        themed = themed && !themedIcon.isNull();
+        auto* action = bar->addAction(themedIcon, key);
+        action->setObjectName(key);
+        action->setData(key);
+        action->setCheckable(true);
+        action->setToolTip(tip);
+        action->setIconText(key.left(1));
+        return action;
+    };
+    controls.bold =
+        add(QStringLiteral("Bold"), "format-text-bold", QStringLiteral("Make selected text bold"));
+    controls.italic =
+        add(QStringLiteral("Italic"), "format-text-italic", QStringLiteral("Make selected text italic"));
+    controls.underline = add(QStringLiteral("Underline"), "format-text-underline",
+                             QStringLiteral("Make selected text underline"));
+    // Without the theme's pictures the buttons show their first letters.
+    if (!themed)
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    controls.format = bar;
+    grid->addWidget(bar, row + 1, column + 2, 1, 2, Qt::AlignLeft);
+
+    auto* colorLabel = new QLabel(QStringLiteral("Color:"), parent);
+    controls.color = new tintwell::ColorPicker(parent);
+    controls.color->setObjectName(QStringLiteral("clrpForground"));
+    controls.color->setAccessibleName(subject + QStringLiteral(" colour"));
+    colorLabel->setBuddy(controls.color);
+    grid->addWidget(colorLabel, row + 2, column);
+    grid->addWidget(controls.color, row + 2, column + 1);
+    controls.monochrome = new QCheckBox(QStringLiteral("Monochrome Printing"), parent);
+    controls.monochrome->setObjectName(QStringLiteral("chkMonochromePrinting"));
+    grid->addWidget(controls.monochrome, row + 3, column, 1, 4);
+    grid->setColumnStretch(column + 3, 1);
+    return controls;
+}
+
+void FontControls::fill() const
 {
     // Printers here have no fonts of their own: both the printer's and the screen's fonts are the
     // installed families, with the names the settings use for installed faces ("Courier New").
@@ -418,45 +508,21 @@ void PreferenceDialog::fillFontNames(QComboBox* list)
     names += substitutedFontNames();
     names.sort(Qt::CaseInsensitive);
     names.removeDuplicates();
-    list->clear();
-    list->addItems(names);
+    name->clear();
+    name->addItems(names);
+    size->clear();
+    size->addItems(FontSizes);
+    size->setCurrentIndex(0);
 }
 
-void PreferenceDialog::fillFontSizes(QComboBox* list)
+void FontControls::show(const clsFont& font) const
 {
-    list->clear();
-    list->addItems(FontSizes);
-    list->setCurrentIndex(0);
-}
-
-QToolBar* PreferenceDialog::makeFormatBar(QWidget* parent, QAction*& bold, QAction*& italic,
-                                          QAction*& underline)
-{
-    auto* bar = new QToolBar(parent);
-    bar->setObjectName(QStringLiteral("tbrFormat"));
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bar->setIconSize(QSize(16, 16));
-    bar->setAccessibleName(QStringLiteral("Font style"));
-    const auto add = [bar](const QString& key, const char* icon, const QString& tip, const QString& letter) {
-        QIcon themed = QIcon::fromTheme(QString::fromLatin1(icon));
-        auto* action = bar->addAction(themed, key);
-        action->setObjectName(key);
-        action->setData(key);
-        action->setCheckable(true);
-        action->setToolTip(tip);
-        if (themed.isNull())
-            action->setIconText(letter);
-        return action;
-    };
-    bold = add(QStringLiteral("Bold"), "format-text-bold", QStringLiteral("Make selected text bold"),
-               QStringLiteral("B"));
-    italic = add(QStringLiteral("Italic"), "format-text-italic", QStringLiteral("Make selected text italic"),
-                 QStringLiteral("I"));
-    underline = add(QStringLiteral("Underline"), "format-text-underline",
-                    QStringLiteral("Make selected text underline"), QStringLiteral("U"));
-    if (QIcon::fromTheme(QStringLiteral("format-text-bold")).isNull())
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return bar;
+    PositionItemInControl(name, font.Name);
+    PositionItemInControl(size, QString::number(font.Size));
+    color->setColor(tintwell::OleColor(font.Color));
+    bold->setChecked(font.Bold);
+    italic->setChecked(font.Italic);
+    underline->setChecked(font.Underline);
 }
 
 void PreferenceDialog::closeEvent(QCloseEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ErrorTrace.h>
 #include <PageFurniture.h>
 #include <PrintSurface.h>
 
@@ -10,16 +11,50 @@
 #include <functional>
 
 class QAction;
+class QBoxLayout;
+class QButtonGroup;
+class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QDialogButtonBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
 class QToolBar;
 
+namespace bordine {
+class Frame;
+}
+namespace tintwell {
+class ColorPicker;
+}
+
 namespace folionix {
 
 class PageView;
+struct clsFont;
+
+// The controls of one token-class font: name and size lists, the Bold, Italic and Underline
+// buttons, the colour picker and "Monochrome Printing".
+struct FontControls
+{
+    QComboBox* name = nullptr;
+    QComboBox* size = nullptr;
+    QToolBar* format = nullptr;
+    QAction* bold = nullptr;
+    QAction* italic = nullptr;
+    QAction* underline = nullptr;
+    tintwell::ColorPicker* color = nullptr;
+    QCheckBox* monochrome = nullptr;
+
+    // Puts the controls into grid from (row, column), four columns wide; subject names them for
+    // screen readers ("Font", "Header and footer font").
+    static FontControls make(QWidget* parent, QGridLayout* grid, int row, int column, const QString& subject);
+    // The lists filled: installed families with the names the settings use, and the sizes offered.
+    void fill() const;
+    // Shows font: the lists positioned on its name and size, the colour and the three buttons.
+    void show(const clsFont& font) const;
+};
 
 // A whole-number box with the preference dialogs' rules: the box keeps its limits, a spin past a
 // limit beeps and sets the limit, and text that is no valid value is put back to the last value
@@ -117,11 +152,19 @@ protected:
     // The trace component of the dialog.
     const char* component() const { return m_component; }
 
-    // The font name list: the installed families and the names the settings use for installed faces.
-    static void fillFontNames(QComboBox* list);
-    static void fillFontSizes(QComboBox* list);
-    // The Bold, Italic and Underline toggle buttons with their tool tips.
-    static QToolBar* makeFormatBar(QWidget* parent, QAction*& bold, QAction*& italic, QAction*& underline);
+    // A group of controls under a caption such as "Margins:".
+    static bordine::Frame* group(const QString& caption, QWidget* parent);
+    // Option buttons with captions, numbered from firstId (their group's ids, and their names after
+    // namePrefix), added to layout one below the other.
+    QButtonGroup* optionGroup(QWidget* parent, QBoxLayout* layout, const QStringList& captions, int firstId,
+                              const QString& namePrefix);
+    // Runs a handler traced under the dialog's component and member; a failure is reported and the
+    // handler ends.
+    template <typename F> void traced(const char* member, F&& body)
+    {
+        mendwick::ErrorTrace trace(m_component, member);
+        mendwick::Guard(trace, [&] { body(trace); });
+    }
 
     void closeEvent(QCloseEvent* event) override;
     void reject() override;

@@ -152,12 +152,18 @@ TEST_F(PreferenceDialogsTest, OpeningThePageLayoutDialogChangesNoSettingAndDraws
 TEST(PaperNames, WindowsCodesHaveTheirNamesAndTheReservedOnesNone)
 {
     const std::pair<int, const char*> cases[] = {
-        {1, "Letter 8 1/2 x 11 in"},       {9, "A4 210 x 297 mm"},
-        {22, "Envelope #12 4 \\276 x 11"}, {29, "Envelope C3  324 x 458 mm"},
-        {47, "Envelope Invite 220 x 220 mm"}, {48, ""},
-        {49, ""},                           {50, "Letter Extra 9 \\275 x 12 in"},
-        {68, "A3 Extra Transverse 322 x 445 mm"}, {69, ""},
-        {256, "Custom"},                    {0, ""},
+        {1, "Letter 8 1/2 x 11 in"},
+        {9, "A4 210 x 297 mm"},
+        {22, "Envelope #12 4 \\276 x 11"},
+        {29, "Envelope C3  324 x 458 mm"},
+        {47, "Envelope Invite 220 x 220 mm"},
+        {48, ""},
+        {49, ""},
+        {50, "Letter Extra 9 \\275 x 12 in"},
+        {68, "A3 Extra Transverse 322 x 445 mm"},
+        {69, ""},
+        {256, "Custom"},
+        {0, ""},
     };
     for (const auto& [code, name] : cases)
         EXPECT_EQ(paperSizeName(code), QString::fromLatin1(name)) << code;
@@ -172,8 +178,10 @@ TEST_F(PreferenceDialogsTest, CentimetresConvertTheMarginsAndInchesUseTheFactorG
     auto* system = child<QComboBox>(&dialog, "cboMeasuringSystem");
     system->setCurrentIndex(1);
     for (int i = 0; i < 4; ++i)
-        EXPECT_DOUBLE_EQ(child<QDoubleSpinBox>(&dialog, QStringLiteral("txtMargins%1").arg(i).toLatin1().constData())->value(),
-                         1.27);
+        EXPECT_DOUBLE_EQ(
+            child<QDoubleSpinBox>(&dialog, QStringLiteral("txtMargins%1").arg(i).toLatin1().constData())
+                ->value(),
+            1.27);
     EXPECT_EQ(Options().MeasuringSystem, QStringLiteral("cm"));
     EXPECT_DOUBLE_EQ(Options().MarginTop, 1.27);
     EXPECT_DOUBLE_EQ(Options().MarginRight, 1.27);
@@ -238,7 +246,8 @@ TEST_F(PreferenceDialogsTest, AHeaderCodeTypedWithOtherTextIsStoredAndPrintedLit
     left->setFocus();
     left->lineEdit()->selectAll();
     QTest::keyClicks(left->lineEdit(), QStringLiteral("Page {Page Number} of"));
-    EXPECT_EQ(Options().HeaderCodes[QStringLiteral("Header Codes")].Left, QStringLiteral("Page {Page Number} of"));
+    EXPECT_EQ(Options().HeaderCodes[QStringLiteral("Header Codes")].Left,
+              QStringLiteral("Page {Page Number} of"));
     dialog.flushPreview();
     EXPECT_TRUE(sampleText(dialog).contains(QStringLiteral("Page {Page Number} of")));
     // Choosing a code from the list stores the code.
@@ -310,9 +319,12 @@ TEST_F(PreferenceDialogsTest, ColumnsAndMarginsRedrawTheSampleOnceValid)
 TEST_F(PreferenceDialogsTest, ASampleAskedForDuringARunWaitsForTheRunToEnd)
 {
     test::RecordingHost host;
-    const QString a = testsupport::writeFile(dir, QStringLiteral("a.asp"), QByteArray("<% Dim a\r\n a = 1 %>\r\n<p>one</p>\r\n").repeated(200));
-    const QString b = testsupport::writeFile(dir, QStringLiteral("b.asp"), QByteArray("<p>two</p>\r\n").repeated(300));
-    const QString c = testsupport::writeFile(dir, QStringLiteral("c.asp"), QByteArray("<% x = 2 %>\r\n").repeated(300));
+    const QString a = testsupport::writeFile(
+        dir, QStringLiteral("a.asp"), QByteArray("<% Dim a\r\n a = 1 %>\r\n<p>one</p>\r\n").repeated(200));
+    const QString b =
+        testsupport::writeFile(dir, QStringLiteral("b.asp"), QByteArray("<p>two</p>\r\n").repeated(300));
+    const QString c =
+        testsupport::writeFile(dir, QStringLiteral("c.asp"), QByteArray("<% x = 2 %>\r\n").repeated(300));
     std::vector<FileListItem> items;
     for (const QString& name : {QStringLiteral("a.asp"), QStringLiteral("b.asp"), QStringLiteral("c.asp")})
         items.push_back(FileListItem{true, name, dir.path()});
@@ -435,7 +447,8 @@ TEST_F(PreferenceDialogsTest, DefaultsResetsAllTwelveFontsOnlyOnYes)
 
     answerYes = false;
     button->click();
-    ASSERT_EQ(questions, QStringList{QStringLiteral("Are you sure that you want to reset all the default font attributes?")});
+    ASSERT_EQ(questions, QStringList{QStringLiteral(
+                             "Are you sure that you want to reset all the default font attributes?")});
     EXPECT_EQ(Options().Font(tokenclass::TOC).Size, 20);
 
     answerYes = true;
@@ -510,11 +523,12 @@ TEST_F(PreferenceDialogsTest, LineBreakBoxesRewriteOnlyTheElementChanged)
     table.After = 12;
     ASSERT_TRUE(WriteTagProfileBreaks(QStringLiteral("table")));
     const auto breaksOf = [](const char* name) {
-        return QString::fromUtf8(TagProfileDocument()
-                                     .select_node((std::string("HTMLTags/Tag[@Name = '") + name + "']").c_str())
-                                     .node()
-                                     .attribute("Breaks")
-                                     .value());
+        return QString::fromUtf8(
+            TagProfileDocument()
+                .select_node((std::string("HTMLTags/Tag[@Name = '") + name + "']").c_str())
+                .node()
+                .attribute("Breaks")
+                .value());
     };
     const QString tableBefore = breaksOf("table");
 
@@ -543,7 +557,8 @@ TEST_F(PreferenceDialogsTest, LineBreakBoxesRewriteOnlyTheElementChanged)
     EXPECT_TRUE(breaksOf("td").endsWith(QStringLiteral(",2)")));
     EXPECT_EQ(breaksOf("table"), tableBefore);
     child<QCheckBox>(&dialog, "chkHTMIndent")->setChecked(!td.Indent);
-    EXPECT_EQ(TagProfiles()[QStringLiteral("td")].Indent, child<QCheckBox>(&dialog, "chkHTMIndent")->isChecked());
+    EXPECT_EQ(TagProfiles()[QStringLiteral("td")].Indent,
+              child<QCheckBox>(&dialog, "chkHTMIndent")->isChecked());
 }
 
 TEST_F(PreferenceDialogsTest, ResettingTagPreferencesWithoutTheFactoryFileKeepsTheCurrentOnes)
