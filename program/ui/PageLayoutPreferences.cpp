@@ -744,9 +744,10 @@ void PageLayoutPreferences::DeviceChanged()
     mendwick::Guard(trace, [&] {
         PrintSurface& vp = sampleSurface();
         fillDevices();
-        // The lists describe the printer chosen: the sample surface takes it first.
+        // The lists describe the printer chosen: the sample surface takes it first. While loading,
+        // the surface already has the stored printer and the list is not yet positioned on it.
         const QString chosen = deviceList()->currentText();
-        if (!chosen.isEmpty() && chosen != vp.Device())
+        if (!m_loading && !chosen.isEmpty() && chosen != vp.Device())
             mendwick::Quietly([&] { vp.setDevice(chosen); });
 
         const bool wasLoading = m_loading;

@@ -16,12 +16,27 @@ namespace {
 constexpr int BinUser = 256;
 constexpr int StandardBins[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15};
 
+std::vector<std::pair<QString, DeviceCapabilities>>& standIns()
+{
+    static std::vector<std::pair<QString, DeviceCapabilities>> printers;
+    return printers;
+}
+
 } // namespace
+
+void DeviceSetup::setStandInPrinters(std::vector<std::pair<QString, DeviceCapabilities>> printers)
+{
+    standIns() = std::move(printers);
+}
 
 QStringList DeviceSetup::names() const
 {
     if (!m_namesKnown) {
-        m_names = QPrinterInfo::availablePrinterNames();
+        m_names.clear();
+        for (const auto& printer : standIns())
+            m_names.append(printer.first);
+        if (standIns().empty())
+            m_names = QPrinterInfo::availablePrinterNames();
         m_names.removeAll(PdfDevice);
         m_names.append(PdfDevice);
         m_namesKnown = true;
@@ -31,6 +46,8 @@ QStringList DeviceSetup::names() const
 
 QString DeviceSetup::defaultName() const
 {
+    if (!standIns().empty())
+        return standIns().front().first;
     const QString printer = QPrinterInfo::defaultPrinterName();
     return printer.isEmpty() ? PdfDevice : printer;
 }
@@ -90,6 +107,9 @@ DeviceCapabilities DeviceSetup::pdfCapabilities()
 
 DeviceCapabilities DeviceSetup::printerCapabilities(const QString& name)
 {
+    for (const auto& printer : standIns())
+        if (printer.first == name)
+            return printer.second;
     DeviceCapabilities caps;
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     for (const QPageSize& size : info.supportedPageSizes()) {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <bitset>
+#include <utility>
+#include <vector>
 
 namespace folionix {
 
@@ -30,6 +32,10 @@ public:
     bool select(const QString& name);
     const QString& current() const;
     const DeviceCapabilities& capabilities() const;
+
+    // Printers that stand in for the system's (tests): listed before "PDF", with what they accept;
+    // the first is the default. An empty list goes back to the system's printers.
+    static void setStandInPrinters(std::vector<std::pair<QString, DeviceCapabilities>> printers);
 
 private:
     void ensureSelected() const;

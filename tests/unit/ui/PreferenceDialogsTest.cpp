@@ -8,6 +8,7 @@
 
 #include <CurrentSurface.h>
 #include <DataFiles.h>
+#include <DeviceSetup.h>
 #include <EngineState.h>
 #include <ErrorTrace.h>
 #include <FontSetup.h>
@@ -75,6 +76,7 @@ protected:
         layout.reset();
         language.reset();
         clsOpenSave::setDialogRunner({});
+        DeviceSetup::setStandInPrinters({});
         mendwick::resetReportSink();
         setQuestionHandler({});
         setMessageHandler({});
@@ -237,6 +239,37 @@ TEST_F(PreferenceDialogsTest, APrinterWithoutDuplexClearsAndDisablesTheDuplexOpt
     // Ordering the tab's controls again leaves them disabled.
     dialog.ConfigureTabOrder();
     EXPECT_FALSE(child<QRadioButton>(&dialog, "optDuplex1")->isEnabled());
+}
+
+TEST_F(PreferenceDialogsTest, ThePaperListsBelongToThePrinterJustChosen)
+{
+    DeviceCapabilities office;
+    office.papers[1] = office.papers[5] = true; // Letter and Legal
+    office.bins[1] = office.bins[2] = true;
+    office.duplex[1] = office.duplex[2] = office.duplex[3] = true;
+    DeviceSetup::setStandInPrinters({{QStringLiteral("Office"), office}});
+    Options().PaperSize = 9;
+    PageLayoutPreferences& dialog = openLayout();
+    auto* paper = child<QComboBox>(&dialog, "cmbPaperSizes");
+    EXPECT_GT(paper->count(), 40); // the PDF device takes every paper
+    EXPECT_EQ(paper->currentData().toInt(), 9);
+    child<QRadioButton>(&dialog, "optDuplex2")->click(); // the PDF device has one side only
+    ASSERT_FALSE(child<QRadioButton>(&dialog, "optDuplex2")->isEnabled());
+
+    QComboBox* devices = dialog.deviceList();
+    const int index = devices->findText(QStringLiteral("Office"));
+    ASSERT_GE(index, 0);
+    devices->setCurrentIndex(index);
+    emit devices->activated(index);
+    EXPECT_EQ(Options().Device, QStringLiteral("Office"));
+    EXPECT_EQ(dialog.sampleSurface().Device(), QStringLiteral("Office"));
+    ASSERT_EQ(paper->count(), 2);
+    EXPECT_EQ(paper->itemText(0), QStringLiteral("Letter 8 1/2 x 11 in"));
+    EXPECT_EQ(paper->itemText(1), QStringLiteral("Legal 8 1/2 x 14 in"));
+    auto* bins = child<QComboBox>(&dialog, "cmbPaperBins");
+    EXPECT_EQ(bins->count(), 2);
+    // This printer prints on both sides: the duplex options are offered again.
+    EXPECT_TRUE(child<QRadioButton>(&dialog, "optDuplex2")->isEnabled());
 }
 
 TEST_F(PreferenceDialogsTest, AHeaderCodeTypedWithOtherTextIsStoredAndPrintedLiterally)
