@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -346,8 +347,10 @@ void PreferenceDialog::UpdatePreview()
     m_drawing = false;
     // The page view takes the new pages; the focus and the text being typed stay where they were,
     // since nothing here disables the dialog.
+    // The part of the page the user scrolled to stays in view.
+    const int scrolled = m_view->verticalScrollBar()->value();
     m_view->refresh();
-    m_view->showPage(1);
+    m_view->verticalScrollBar()->setValue(scrolled);
     m_view->viewport()->update();
     ++m_samplesDrawn;
     if (m_sampleDrawn)

@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -332,11 +333,15 @@ TEST_F(PreferenceDialogsTest, ColumnsAndMarginsRedrawTheSampleOnceValid)
     PageLayoutPreferences& dialog = openLayout();
     auto* columns = child<NumberBox>(&dialog, "txtcolumns");
     const int drawn = dialog.samplesDrawn();
+    QScrollBar* scroll = dialog.sampleView()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 100);
+    scroll->setValue(100);
     columns->setValue(3);
     EXPECT_EQ(Options().Columns, 3);
     EXPECT_TRUE(dialog.previewPending());
     dialog.flushPreview();
     EXPECT_EQ(dialog.samplesDrawn(), drawn + 1);
+    EXPECT_EQ(scroll->value(), 100); // the part of the page looked at stays in view
     EXPECT_EQ(dialog.sampleSurface().Columns(), 3);
     // A spin past the largest value keeps it.
     columns->stepBy(1);
