@@ -448,6 +448,23 @@ TEST_F(PreferenceDialogsTest, CancelAndTheWindowCloseHideAndKeepTheChanges)
     EXPECT_EQ(Options().PageOrientation, 1);
 }
 
+TEST_F(PreferenceDialogsTest, ComingBackFromAnotherWindowOfTheProgramShowsTheDialogAgain)
+{
+    QWidget other;
+    other.show();
+    PageLayoutPreferences& dialog = openLayout();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    // Changed elsewhere meanwhile: the header font is shown anew and the sample drawn again.
+    Options().Font(tokenclass::PageHeaders).Size = 20;
+    ASSERT_FALSE(dialog.previewPending());
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(child<QComboBox>(&dialog, "cboFontSize")->currentText(), QStringLiteral("20"));
+    EXPECT_TRUE(dialog.previewPending());
+}
+
 // The language dialog.
 
 TEST_F(PreferenceDialogsTest, TwoSelectedClassesBothTakeTheSizeChosen)
