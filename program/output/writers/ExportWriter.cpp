@@ -8,13 +8,32 @@
 
 namespace folionix {
 
+namespace {
+
+bool pagedHtml(const ExportRequest& request)
+{
+    return request.format == 2 || request.format == 3 ||
+           ((request.format == 0 || request.format == 1) && request.paging);
+}
+
+} // namespace
+
+bool writeListing(const Document& document, ListingWriter& writer, QIODevice& device, QString* error)
+{
+    const std::vector<Page>& pages = document.pages();
+    for (const Page& page : pages)
+        writer.notePage(page);
+    writer.begin(document, device);
+    for (size_t i = 0; i < pages.size(); ++i)
+        writer.writePage(int(i), pages[i]);
+    return writer.finish(error);
+}
+
 bool writeExport(const Document& document, const ExportRequest& request, QString* error)
 {
     if (request.fileName.isEmpty())
         return true;
-    const bool paged = request.format == 2 || request.format == 3 ||
-                       ((request.format == 0 || request.format == 1) && request.paging);
-    if (paged)
+    if (pagedHtml(request))
         return writePagedHtml(document, request.fileName, request.html, error);
     return writeFileAtomically(
         request.fileName,

@@ -84,6 +84,27 @@ QString pagedHtmlFileName(const QString& fileName, int page);
 // page number fromPage on; other files that merely start with the base name stay.
 void removePagedHtmlFiles(const QString& fileName, int fromPage);
 
+// The text, RTF and plain HTML exports need to know the whole listing before their first byte (the
+// character grid, the font and colour tables, the style classes). Each is written by a ListingWriter
+// that sees every page twice: notePage learns what the beginning needs, then begin writes it and
+// writePage writes the pages in order. A document at hand goes through both rounds at once
+// (writeListing).
+class ListingWriter
+{
+public:
+    virtual ~ListingWriter() = default;
+    virtual void notePage(const Page& page) = 0;
+    // The pages written next are document's: their text, fonts, style names and pictures.
+    virtual void begin(const Document& document, QIODevice& device) = 0;
+    virtual void writePage(int index, const Page& page) = 0;
+    // False with the reason when the device did not take everything.
+    virtual bool finish(QString* error) = 0;
+};
+std::unique_ptr<ListingWriter> textListingWriter();
+std::unique_ptr<ListingWriter> rtfListingWriter();
+std::unique_ptr<ListingWriter> htmlListingWriter(const HtmlExportOptions& options);
+bool writeListing(const Document& document, ListingWriter& writer, QIODevice& device, QString* error);
+
 // An export: format 4 RTF, 0 and 1 plain HTML (paged when paging is set), 2 and 3 paged HTML, 99 PDF,
 // any other plain text. Written atomically; false with a reason on failure.
 struct ExportRequest
