@@ -1,10 +1,16 @@
+#include "CheckedDevice.h"
 #include "Writers.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QTemporaryFile>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <type_traits>
+#include <unistd.h>
 
 namespace folionix {
 
@@ -264,13 +270,220 @@ private:
     bool m_writerDone = false;
 };
 
+// Finished pages kept on disk until the document has ended: of each page what the text and flow
+// writers read (its size, runs, pictures and RTF pieces; not its shapes and text boxes) and the
+// document text that came with it, each list written as its items lie in memory. The file loses its
+// name as soon as it is made, so that nothing of it is left behind however the process ends.
+class PageSpill
+{
+public:
+    bool open(const QString& besidePath)
+    {
+        const QFileInfo target(besidePath);
+        m_file.setFileTemplate(target.dir().filePath(u'.' + target.fileName() + QStringLiteral(".XXXXXX")));
+        if (!m_file.open()) {
+            m_error = m_file.errorString();
+            return false;
+        }
+        if (::unlink(QFile::encodeName(m_file.fileName()).constData()) == 0)
+            m_file.setAutoRemove(false);
+        return true;
+    }
+
+    bool put(const Page& page, QStringView text, uint32_t textBase)
+    {
+        const Record record{page.width,
+                            page.height,
+                            page.scalePercent,
+                            uint32_t(page.runs.size()),
+                            uint32_t(page.pictures.size()),
+                            uint32_t(page.rtfInserts.size()),
+                            textBase,
+                            uint32_t(text.size())};
+        if (!(write(&record, sizeof record) && writeItems(page.runs) && writeItems(page.pictures) &&
+              writeItems(page.rtfInserts) && write(text.utf16(), text.size() * qsizetype(sizeof(char16_t)))))
+            return false;
+        // Each page reaches the disk before the next is laid out: a disk that fills up is found
+        // while the pages are kept, not later.
+        if (!m_file.flush()) {
+            m_error = failureReason(m_file);
+            return false;
+        }
+        return true;
+    }
+
+    // From the first page again.
+    bool rewind()
+    {
+        if (!m_file.flush() || !m_file.seek(0)) {
+            m_error = failureReason(m_file);
+            return false;
+        }
+        return true;
+    }
+
+    // The next page into page, with its text; page's lists are reused.
+    bool get(Page& page, QString& text, uint32_t& textBase)
+    {
+        Record record;
+        if (!read(&record, sizeof record) || !readItems(page.runs, record.runs) ||
+            !readItems(page.pictures, record.pictures) || !readItems(page.rtfInserts, record.inserts))
+            return false;
+        page.width = record.width;
+        page.height = record.height;
+        page.scalePercent = record.scalePercent;
+        page.shapes.clear();
+        page.textBoxes.clear();
+        text = QString(qsizetype(record.textLength), Qt::Uninitialized);
+        textBase = record.textBase;
+        return read(text.data(), text.size() * qsizetype(sizeof(char16_t)));
+    }
+
+    const QString& error() const { return m_error; }
+
+private:
+    struct Record
+    {
+        float width;
+        float height;
+        int32_t scalePercent;
+        uint32_t runs;
+        uint32_t pictures;
+        uint32_t inserts;
+        uint32_t textBase;
+        uint32_t textLength;
+    };
+
+    bool write(const void* data, qsizetype length)
+    {
+        if (length == 0 || m_file.write(static_cast<const char*>(data), length) == length)
+            return true;
+        m_error = failureReason(m_file);
+        return false;
+    }
+    template <typename T> bool writeItems(const std::vector<T>& items)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        return write(items.data(), qsizetype(items.size() * sizeof(T)));
+    }
+
+    bool read(void* data, qsizetype length)
+    {
+        if (length == 0 || m_file.read(static_cast<char*>(data), length) == length)
+            return true;
+        m_error = m_file.errorString().isEmpty() ? QStringLiteral("The kept pages could not be read back")
+                                                 : m_file.errorString();
+        return false;
+    }
+    template <typename T> bool readItems(std::vector<T>& items, uint32_t count)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        items.resize(count);
+        return read(items.data(), qsizetype(items.size() * sizeof(T)));
+    }
+
+    QTemporaryFile m_file;
+    QString m_error;
+};
+
+// Text, RTF or plain HTML of a run whose pages nobody keeps: the writer notes each page as it is
+// finished, the page goes to the spill and out of memory, and once the document has ended the writer
+// writes its beginning and then the pages as they come back, one at a time.
+class SpilledListingExport : public PageSink
+{
+public:
+    SpilledListingExport(ExportRequest request, std::unique_ptr<ListingWriter> writer)
+        : m_request(std::move(request)), m_writer(std::move(writer))
+    {
+        m_spilling = m_spill.open(m_request.fileName);
+    }
+
+    void pageFinished(Document& document, int index) override
+    {
+        const Page page = document.takePage(index);
+        const uint32_t textBase = document.textBase();
+        const QString text = document.takeText();
+        m_writer->notePage(page);
+        // After a failure the pages are only let go; documentEnded says why.
+        m_spilling = m_spilling && m_spill.put(page, text, textBase);
+        ++m_pages;
+    }
+
+    bool documentEnded(const Document& document, QString* error) override
+    {
+        // Fonts, style names and pictures stay with the run's document; the pages' text comes back
+        // with them.
+        Document pages;
+        for (const FontKey& font : document.fonts())
+            pages.internFont(font);
+        for (const QString& name : document.styleNames())
+            pages.internStyle(name);
+        for (const QImage& picture : document.pictures())
+            pages.addPicture(picture);
+        if (!m_spilling || !m_spill.rewind()) {
+            if (error)
+                *error = m_spill.error();
+            return false;
+        }
+        return writeFileAtomically(
+            m_request.fileName,
+            [&](QIODevice& device) {
+                m_writer->begin(pages, device);
+                Page page;
+                QString text;
+                uint32_t textBase = 0;
+                for (int index = 0; index < m_pages; ++index) {
+                    if (exportsAbandoned()) {
+                        if (error)
+                            *error = QStringLiteral("The export was interrupted");
+                        return false;
+                    }
+                    if (!m_spill.get(page, text, textBase)) {
+                        if (error)
+                            *error = m_spill.error();
+                        return false;
+                    }
+                    pages.adoptText(std::move(text), textBase);
+                    m_writer->writePage(index, page);
+                }
+                return m_writer->finish(error);
+            },
+            error);
+    }
+
+private:
+    ExportRequest m_request;
+    std::unique_ptr<ListingWriter> m_writer;
+    PageSpill m_spill;
+    bool m_spilling = false;
+    int m_pages = 0;
+};
+
 } // namespace
 
 std::unique_ptr<PageSink> openExport(const ExportRequest& request, bool releasePages)
 {
     if (request.format == 99)
         return std::make_unique<StreamingPdfExport>(request, releasePages);
-    return std::make_unique<WholeDocumentExport>(request);
+    if (!releasePages || pagedHtml(request) || request.fileName.isEmpty())
+        return std::make_unique<WholeDocumentExport>(request);
+    switch (request.format) {
+    case 4:
+        return std::make_unique<SpilledListingExport>(request, rtfListingWriter());
+    case 0:
+    case 1:
+        return std::make_unique<SpilledListingExport>(request, htmlListingWriter(request.html));
+    default:
+        return std::make_unique<SpilledListingExport>(request, textListingWriter());
+    }
+}
+
+std::unique_ptr<PageSink> openTextExport(const QString& fileName)
+{
+    ExportRequest request;
+    request.fileName = fileName;
+    request.format = 5;
+    return std::make_unique<SpilledListingExport>(request, textListingWriter());
 }
 
 } // namespace folionix
