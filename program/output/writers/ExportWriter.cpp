@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QTemporaryFile>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <type_traits>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace folionix {
@@ -272,21 +274,36 @@ private:
 
 // Finished pages kept on disk until the document has ended: of each page what the text and flow
 // writers read (its size, runs, pictures and RTF pieces; not its shapes and text boxes) and the
-// document text that came with it, each list written as its items lie in memory. The file loses its
-// name as soon as it is made, so that nothing of it is left behind however the process ends.
+// document text that came with it, each list written as its items lie in memory. The file has no name
+// (or loses it as soon as it is made), so that nothing of it is left behind however the process ends.
 class PageSpill
 {
 public:
+    PageSpill() = default;
+    PageSpill(const PageSpill&) = delete;
+    PageSpill& operator=(const PageSpill&) = delete;
+    ~PageSpill()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    // In the folder of besidePath.
     bool open(const QString& besidePath)
     {
         const QFileInfo target(besidePath);
-        m_file.setFileTemplate(target.dir().filePath(u'.' + target.fileName() + QStringLiteral(".XXXXXX")));
-        if (!m_file.open()) {
-            m_error = m_file.errorString();
-            return false;
+        const QByteArray folder = QFile::encodeName(target.absolutePath());
+        m_fd = ::open(folder.constData(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+        if (m_fd < 0) {
+            // A file system without unnamed files: a named one, unnamed at once.
+            QByteArray name = QFile::encodeName(target.absoluteDir().filePath(u'.' + target.fileName())) +
+                              ".XXXXXX";
+            m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (m_fd >= 0)
+                ::unlink(name.constData());
         }
-        if (::unlink(QFile::encodeName(m_file.fileName()).constData()) == 0)
-            m_file.setAutoRemove(false);
+        if (m_fd < 0)
+            return fail();
         return true;
     }
 
@@ -300,27 +317,12 @@ public:
                             uint32_t(page.rtfInserts.size()),
                             textBase,
                             uint32_t(text.size())};
-        if (!(write(&record, sizeof record) && writeItems(page.runs) && writeItems(page.pictures) &&
-              writeItems(page.rtfInserts) && write(text.utf16(), text.size() * qsizetype(sizeof(char16_t)))))
-            return false;
-        // Each page reaches the disk before the next is laid out: a disk that fills up is found
-        // while the pages are kept, not later.
-        if (!m_file.flush()) {
-            m_error = failureReason(m_file);
-            return false;
-        }
-        return true;
+        return write(&record, sizeof record) && writeItems(page.runs) && writeItems(page.pictures) &&
+               writeItems(page.rtfInserts) && write(text.utf16(), size_t(text.size()) * sizeof(char16_t));
     }
 
     // From the first page again.
-    bool rewind()
-    {
-        if (!m_file.flush() || !m_file.seek(0)) {
-            m_error = failureReason(m_file);
-            return false;
-        }
-        return true;
-    }
+    bool rewind() { return ::lseek(m_fd, 0, SEEK_SET) == 0 || fail(); }
 
     // The next page into page, with its text; page's lists are reused.
     bool get(Page& page, QString& text, uint32_t& textBase)
@@ -336,7 +338,7 @@ public:
         page.textBoxes.clear();
         text = QString(qsizetype(record.textLength), Qt::Uninitialized);
         textBase = record.textBase;
-        return read(text.data(), text.size() * qsizetype(sizeof(char16_t)));
+        return read(text.data(), size_t(text.size()) * sizeof(char16_t));
     }
 
     const QString& error() const { return m_error; }
@@ -354,35 +356,59 @@ private:
         uint32_t textLength;
     };
 
-    bool write(const void* data, qsizetype length)
+    // The system's reason for the call that failed.
+    bool fail()
     {
-        if (length == 0 || m_file.write(static_cast<const char*>(data), length) == length)
-            return true;
-        m_error = failureReason(m_file);
+        m_error = qt_error_string(errno);
         return false;
+    }
+
+    bool write(const void* data, size_t length)
+    {
+        const char* p = static_cast<const char*>(data);
+        while (length > 0) {
+            const ssize_t written = ::write(m_fd, p, length);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return fail();
+            p += written;
+            length -= size_t(written);
+        }
+        return true;
     }
     template <typename T> bool writeItems(const std::vector<T>& items)
     {
         static_assert(std::is_trivially_copyable_v<T>);
-        return write(items.data(), qsizetype(items.size() * sizeof(T)));
+        return write(items.data(), items.size() * sizeof(T));
     }
 
-    bool read(void* data, qsizetype length)
+    bool read(void* data, size_t length)
     {
-        if (length == 0 || m_file.read(static_cast<char*>(data), length) == length)
-            return true;
-        m_error = m_file.errorString().isEmpty() ? QStringLiteral("The kept pages could not be read back")
-                                                 : m_file.errorString();
-        return false;
+        char* p = static_cast<char*>(data);
+        while (length > 0) {
+            const ssize_t got = ::read(m_fd, p, length);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return fail();
+            if (got == 0) {
+                m_error = QStringLiteral("The pages kept on disk end early");
+                return false;
+            }
+            p += got;
+            length -= size_t(got);
+        }
+        return true;
     }
     template <typename T> bool readItems(std::vector<T>& items, uint32_t count)
     {
         static_assert(std::is_trivially_copyable_v<T>);
         items.resize(count);
-        return read(items.data(), qsizetype(items.size() * sizeof(T)));
+        return read(items.data(), items.size() * sizeof(T));
     }
 
-    QTemporaryFile m_file;
+    int m_fd = -1;
     QString m_error;
 };
 
