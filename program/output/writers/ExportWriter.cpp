@@ -4,14 +4,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <mutex>
 #include <thread>
 #include <type_traits>
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace folionix {
@@ -274,8 +276,10 @@ private:
 
 // Finished pages kept on disk until the document has ended: of each page what the text and flow
 // writers read (its size, runs, pictures and RTF pieces; not its shapes and text boxes) and the
-// document text that came with it, each list written as its items lie in memory. The file has no name
-// (or loses it as soon as it is made), so that nothing of it is left behind however the process ends.
+// document text that came with it, in one block per page: each item as the bytes in which it differs
+// from the one before, the text one byte a character when it has nothing beyond Latin-1. The file has
+// no name (or loses it as soon as it is made), so that nothing of it is left behind however the
+// process ends.
 class PageSpill
 {
 public:
@@ -309,6 +313,7 @@ public:
 
     bool put(const Page& page, QStringView text, uint32_t textBase)
     {
+        const bool narrow = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
         const Record record{page.width,
                             page.height,
                             page.scalePercent,
@@ -316,9 +321,24 @@ public:
                             uint32_t(page.pictures.size()),
                             uint32_t(page.rtfInserts.size()),
                             textBase,
-                            uint32_t(text.size())};
-        return write(&record, sizeof record) && writeItems(page.runs) && writeItems(page.pictures) &&
-               writeItems(page.rtfInserts) && write(text.utf16(), size_t(text.size()) * sizeof(char16_t));
+                            uint32_t(text.size()),
+                            narrow ? 1u : 0u};
+        m_block.clear();
+        append(&record, sizeof record);
+        appendChanges(page.runs);
+        appendChanges(page.pictures);
+        appendChanges(page.rtfInserts);
+        if (narrow) {
+            const size_t start = m_block.size();
+            m_block.resize(start + size_t(text.size()));
+            unsigned char* out = m_block.data() + start;
+            for (const QChar c : text)
+                *out++ = static_cast<unsigned char>(c.unicode());
+        } else {
+            append(text.utf16(), size_t(text.size()) * sizeof(char16_t));
+        }
+        const uint64_t size = m_block.size();
+        return write(&size, sizeof size) && write(m_block.data(), m_block.size());
     }
 
     // From the first page again.
@@ -327,9 +347,16 @@ public:
     // The next page into page, with its text; page's lists are reused.
     bool get(Page& page, QString& text, uint32_t& textBase)
     {
+        uint64_t size = 0;
+        if (!read(&size, sizeof size))
+            return false;
+        m_block.resize(size);
+        if (!read(m_block.data(), m_block.size()))
+            return false;
+        m_taken = 0;
         Record record;
-        if (!read(&record, sizeof record) || !readItems(page.runs, record.runs) ||
-            !readItems(page.pictures, record.pictures) || !readItems(page.rtfInserts, record.inserts))
+        if (!take(&record, sizeof record) || !takeChanges(page.runs, record.runs) ||
+            !takeChanges(page.pictures, record.pictures) || !takeChanges(page.rtfInserts, record.inserts))
             return false;
         page.width = record.width;
         page.height = record.height;
@@ -338,7 +365,15 @@ public:
         page.textBoxes.clear();
         text = QString(qsizetype(record.textLength), Qt::Uninitialized);
         textBase = record.textBase;
-        return read(text.data(), size_t(text.size()) * sizeof(char16_t));
+        if (record.narrowText == 0)
+            return take(text.data(), size_t(text.size()) * sizeof(char16_t));
+        if (text.size() > qsizetype(m_block.size() - m_taken))
+            return damaged();
+        const unsigned char* in = m_block.data() + m_taken;
+        for (QChar& c : text)
+            c = QChar(char16_t(*in++));
+        m_taken += size_t(text.size());
+        return true;
     }
 
     const QString& error() const { return m_error; }
@@ -354,7 +389,84 @@ private:
         uint32_t inserts;
         uint32_t textBase;
         uint32_t textLength;
+        uint32_t narrowText; // the text is all below U+0100, kept one byte a character
     };
+
+    // The page's block, built and taken apart.
+    void append(const void* data, size_t length)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        m_block.insert(m_block.end(), p, p + length);
+    }
+    bool take(void* data, size_t length)
+    {
+        if (length > m_block.size() - m_taken)
+            return damaged();
+        if (length > 0)
+            std::memcpy(data, m_block.data() + m_taken, length);
+        m_taken += length;
+        return true;
+    }
+    bool damaged()
+    {
+        m_error = QStringLiteral("A page kept on disk came back damaged");
+        return false;
+    }
+
+    // Items as the bytes that differ from the item before: a run repeats most of its predecessor (its
+    // line, height, font, style, colour, column, and the high bytes of its position, text offset and
+    // drawing order), so each item is a mask of its changed bytes followed by those bytes. Nothing here
+    // depends on what the items hold.
+    template <typename T> void appendChanges(const std::vector<T>& items)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        constexpr size_t Size = sizeof(T);
+        constexpr size_t MaskSize = (Size + 7) / 8;
+        unsigned char previous[Size] = {};
+        m_block.reserve(m_block.size() + items.size() * (MaskSize + Size));
+        for (const T& item : items) {
+            unsigned char bytes[Size];
+            std::memcpy(bytes, &item, Size);
+            unsigned char mask[MaskSize] = {};
+            unsigned char changed[Size];
+            size_t count = 0;
+            for (size_t i = 0; i < Size; ++i) {
+                if (bytes[i] != previous[i]) {
+                    mask[i / 8] |= static_cast<unsigned char>(1u << (i % 8));
+                    changed[count++] = bytes[i];
+                }
+            }
+            append(mask, MaskSize);
+            append(changed, count);
+            std::memcpy(previous, bytes, Size);
+        }
+    }
+    template <typename T> bool takeChanges(std::vector<T>& items, uint32_t count)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        constexpr size_t Size = sizeof(T);
+        constexpr size_t MaskSize = (Size + 7) / 8;
+        unsigned char bytes[Size] = {};
+        items.resize(count);
+        const unsigned char* in = m_block.data() + m_taken;
+        const unsigned char* const end = m_block.data() + m_block.size();
+        for (T& item : items) {
+            if (size_t(end - in) < MaskSize)
+                return damaged();
+            const unsigned char* mask = in;
+            in += MaskSize;
+            for (size_t i = 0; i < Size; ++i) {
+                if (mask[i / 8] & (1u << (i % 8))) {
+                    if (in == end)
+                        return damaged();
+                    bytes[i] = *in++;
+                }
+            }
+            std::memcpy(&item, bytes, Size);
+        }
+        m_taken = size_t(in - m_block.data());
+        return true;
+    }
 
     // The system's reason for the call that failed.
     bool fail()
@@ -377,11 +489,6 @@ private:
         }
         return true;
     }
-    template <typename T> bool writeItems(const std::vector<T>& items)
-    {
-        static_assert(std::is_trivially_copyable_v<T>);
-        return write(items.data(), items.size() * sizeof(T));
-    }
 
     bool read(void* data, size_t length)
     {
@@ -401,15 +508,11 @@ private:
         }
         return true;
     }
-    template <typename T> bool readItems(std::vector<T>& items, uint32_t count)
-    {
-        static_assert(std::is_trivially_copyable_v<T>);
-        items.resize(count);
-        return read(items.data(), items.size() * sizeof(T));
-    }
 
     int m_fd = -1;
     QString m_error;
+    std::vector<unsigned char> m_block;
+    size_t m_taken = 0;
 };
 
 // Text, RTF or plain HTML of a run whose pages nobody keeps: the writer notes each page as it is
