@@ -1,4 +1,3 @@
-#include "CheckedDevice.h"
 #include "Writers.h"
 
 #include <QDir>
