@@ -154,12 +154,28 @@ protected:
 
 } // namespace
 
-TEST_F(StreamedListingTest, TheListingUsedHereDecidesItsGridOnTheLaterPagesAndBreaksPagesItself)
+TEST_F(StreamedListingTest, TheListingUsedHereHasWhatTheWritersTreatApart)
 {
     PrintSurface surface;
     buildListing(surface, 1);
     const Document& document = surface.document();
     ASSERT_GE(document.pages().size(), 4u);
+    size_t pictures = 0;
+    size_t inserts = 0;
+    size_t wideText = 0; // pages with text beyond Latin-1
+    for (const folionix::Page& page : document.pages()) {
+        pictures += page.pictures.size();
+        inserts += page.rtfInserts.size();
+        bool wide = false;
+        for (const folionix::TextRun& run : page.runs)
+            for (const QChar c : document.textOf(run))
+                wide = wide || c.unicode() >= 0x100;
+        wideText += wide ? 1 : 0;
+    }
+    EXPECT_EQ(pictures, 2u);
+    EXPECT_GE(inserts, 1u);
+    EXPECT_GE(wideText, 1u);
+    EXPECT_LT(wideText, document.pages().size());
     folionix::ListingGridCount firstPage;
     firstPage.add(document.pages().front());
     const folionix::ListingGrid early = firstPage.grid(document.fonts());
