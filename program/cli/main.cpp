@@ -320,12 +320,12 @@ int main(int argc, char** argv)
         g_sExportFile = output;
     }
     // The dump is written as the pages are finished, each let go once written: a long listing never
-    // has to fit in memory. (Plain text lays every page on one character grid taken from the whole
-    // listing, so it is written at the end.)
-    std::unique_ptr<PageSink> dump;
-    if (qstrcmp(format->name, "json") == 0) {
-        dump = openJsonExport(output, true);
-        host.previewSurface().setPageSink(dump.get());
+    // has to fit in memory. Plain text lays every page on one character grid taken from the whole
+    // listing: its pages are kept on disk meanwhile and written at the end.
+    std::unique_ptr<PageSink> writer;
+    if (!exported) {
+        writer = qstrcmp(format->name, "json") == 0 ? openJsonExport(output, true) : openTextExport(output);
+        host.previewSurface().setPageSink(writer.get());
     }
     catchSignals();
     engine.ProcessFiles(items, true);
@@ -335,9 +335,7 @@ int main(int argc, char** argv)
     if (!exported && g_signal == 0) {
         QString error;
         const Document& document = host.previewSurface().document();
-        written = dump ? dump->documentEnded(document, &error)
-                       : writeFileAtomically(
-                             output, [&](QIODevice& device) { return writeText(document, device); }, &error);
+        written = writer->documentEnded(document, &error);
         if (!written && g_signal == 0)
             printError(QStringLiteral("cannot write %1: %2").arg(output, error));
         else if (options.ViewExportedFile) {

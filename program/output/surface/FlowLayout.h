@@ -43,6 +43,27 @@ struct ListingGrid
 };
 ListingGrid listingGrid(const Document& document);
 
+// What listingGrid decides on, gathered a page at a time: a document written as its pages are finished
+// lets each go before the last one is known. Counting every page of a document and then asking grid()
+// gives listingGrid.
+class ListingGridCount
+{
+public:
+    void add(const Page& page);
+    ListingGrid grid(const std::vector<FontKey>& fonts) const;
+
+private:
+    struct Use
+    {
+        qint64 characters = 0;
+        double width = 0;
+    };
+    static void count(std::vector<Use>& uses, const TextRun& run);
+    std::vector<Use> m_body; // the listing's own runs, per font
+    std::vector<Use> m_all;  // every run, for pages without listing text
+};
+
+
 // One output line on the character grid, built from its runs in drawing order. A run that continues
 // the previous one follows it directly; a run drawn after everything before it goes to its column but
 // never over earlier text, and keeps a blank for a gap on the page; a run drawn over earlier ones (the
@@ -80,6 +101,40 @@ private:
     double m_previousEndX = 0;   // and its right edge on the page
     qsizetype m_maxEnd = 0;      // the furthest any run reaches, on the grid and on the page
     double m_maxEndX = 0;
+};
+
+// walkFlow a page at a time, on a grid decided beforehand: the pages are walked in order, each with its
+// index in the document; their text, fonts and pictures are the document's.
+class FlowWalk
+{
+public:
+    FlowWalk(const Document& document, FlowVisitor& visitor, double cellWidth);
+    void walkPage(int index, const Page& page);
+
+private:
+    // One listing item of a page: where it is in the flow and what it is.
+    struct Item
+    {
+        uint32_t seq;
+        uint8_t column;
+        enum Kind : uint8_t
+        {
+            Run,
+            Picture,
+            Insert
+        } kind;
+        uint32_t index;
+    };
+
+    void walkColumn(const Page& page, size_t start, size_t end);
+    void flushLine();
+
+    const Document& m_document;
+    FlowVisitor& m_visitor;
+    std::vector<Item> m_items;
+    // The line being gathered and where the flow stands on it.
+    GridLine m_line;
+    qsizetype m_lineLength = 0;
 };
 
 } // namespace folionix

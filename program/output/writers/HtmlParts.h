@@ -140,45 +140,62 @@ inline QString genericFamily(const FontKey& key)
 
 // The CSS classes of the document's text: one per (style name, font, colour), named after the style
 // with a numeric suffix when the same style appears in another font or colour; runs without a style
-// get "s1", "s2", ...
+// get "s1", "s2", ... The classes are met page by page (note), then named once the document's style
+// names and fonts are all known (settle); a class is numbered by where its first run is in the listing.
 class StyleClasses
 {
 public:
-    explicit StyleClasses(const Document& document) : m_document(document)
+    StyleClasses() = default;
+    // All of a document at once.
+    explicit StyleClasses(const Document& document)
     {
-        const int gridFont = listingGrid(document).font;
-        bool otherFonts = false;
         for (const Page& page : document.pages())
-            for (const TextRun& run : page.runs)
-                if (run.role == ItemRole::Body && run.textLength > 0) {
-                    of(run);
-                    otherFonts = otherFonts || run.font != gridFont;
-                }
+            note(page);
+        settle(document);
+    }
+
+    void note(const Page& page)
+    {
+        m_grid.add(page);
+        for (const TextRun& run : page.runs)
+            if (run.role == ItemRole::Body && run.textLength > 0) {
+                add(run);
+                if (run.font >= m_fontsUsed.size())
+                    m_fontsUsed.resize(size_t(run.font) + 1);
+                m_fontsUsed[run.font] = true;
+            }
+    }
+
+    // The document whose pages were noted, or one with the same fonts and style names.
+    void settle(const Document& document)
+    {
+        m_document = &document;
+        const ListingGrid grid = m_grid.grid(document.fonts());
+        m_cellWidth = grid.cellWidth;
+        const int gridFont = grid.font;
+        bool otherFonts = false;
+        for (size_t font = 0; font < m_fontsUsed.size(); ++font)
+            otherFonts = otherFonts || (m_fontsUsed[font] && int(font) != gridFont);
         // The blanks before a run in another font are set in the grid's, as wide as the page's gap.
         if (gridFont >= 0 && otherFonts) {
             TextRun blank;
             blank.font = uint16_t(gridFont);
-            m_blankClass = of(blank);
+            m_blankClass = add(blank);
             m_gridFont = gridFont;
         }
+        for (Class& c : m_classes)
+            c.name = nameFor(c.style);
     }
+
+    // The listing grid's cell (see listingGrid), known once settled.
+    double cellWidth() const { return m_cellWidth; }
 
     int of(const TextRun& run)
     {
-        const quint64 key = (quint64(run.style) << 48) | (quint64(run.font) << 32) | run.color;
-        if (key == m_lastKey)
-            return m_lastClass;
-        auto found = m_byKey.constFind(key);
-        int index;
-        if (found != m_byKey.cend()) {
-            index = *found;
-        } else {
-            index = int(m_classes.size());
-            m_classes.push_back({nameFor(run.style), run.font, run.color});
-            m_byKey.insert(key, index);
-        }
-        m_lastKey = key;
-        m_lastClass = index;
+        const int index = add(run);
+        Class& c = m_classes[size_t(index)];
+        if (c.name.isEmpty())
+            c.name = nameFor(c.style); // a run that was not noted
         return index;
     }
 
@@ -192,7 +209,7 @@ public:
     QString rule(int index)
     {
         const Class& c = m_classes[size_t(index)];
-        const FontKey& font = m_document.fonts()[c.font];
+        const FontKey& font = m_document->fonts()[c.font];
         QString rule = u'.' + QString::fromLatin1(c.name) + QStringLiteral("{font-family:");
         if (!font.family.trimmed().isEmpty())
             rule += cssString(font.family) + u',';
@@ -214,13 +231,33 @@ private:
     struct Class
     {
         QByteArray name;
+        uint16_t style;
         uint16_t font;
         WinColor color;
     };
 
+    int add(const TextRun& run)
+    {
+        const quint64 key = (quint64(run.style) << 48) | (quint64(run.font) << 32) | run.color;
+        if (key == m_lastKey)
+            return m_lastClass;
+        auto found = m_byKey.constFind(key);
+        int index;
+        if (found != m_byKey.cend()) {
+            index = *found;
+        } else {
+            index = int(m_classes.size());
+            m_classes.push_back({QByteArray(), run.style, run.font, run.color});
+            m_byKey.insert(key, index);
+        }
+        m_lastKey = key;
+        m_lastClass = index;
+        return index;
+    }
+
     QByteArray nameFor(uint16_t style)
     {
-        const std::vector<QString>& names = m_document.styleNames();
+        const std::vector<QString>& names = m_document->styleNames();
         const QString base = style < names.size() ? sanitisedClassName(names[style]) : QString();
         QString name = base;
         if (base.isEmpty() || m_used.contains(name)) {
@@ -239,15 +276,18 @@ private:
 
     const QString& generic(uint16_t font)
     {
-        if (m_generic.size() < m_document.fonts().size())
-            m_generic.resize(m_document.fonts().size());
+        if (m_generic.size() < m_document->fonts().size())
+            m_generic.resize(m_document->fonts().size());
         QString& generic = m_generic[font];
         if (generic.isEmpty())
-            generic = genericFamily(m_document.fonts()[font]);
+            generic = genericFamily(m_document->fonts()[font]);
         return generic;
     }
 
-    const Document& m_document;
+    const Document* m_document = nullptr;
+    ListingGridCount m_grid;
+    std::vector<bool> m_fontsUsed; // by the listing's text
+    double m_cellWidth = 1;
     std::vector<Class> m_classes;
     QHash<quint64, int> m_byKey;
     QSet<QString> m_used;

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace folionix {
 
@@ -27,6 +29,67 @@ struct CharFormat
     int color = 0;
 };
 
+// What the beginning of the RTF needs to know of the listing, gathered page by page: the character
+// grid, the colours of the listing's runs in the order they first appear, the paper of the first page,
+// where the listing's text starts on the first page that has any, and its columns.
+struct RtfFacts
+{
+    void add(const Page& page)
+    {
+        grid.add(page);
+        if (!havePage) {
+            havePage = true;
+            paperWidth = page.width;
+            paperHeight = page.height;
+        }
+        double columnLeft[2] = {-1, -1};
+        const bool marginsHere = !haveMargins; // the first page with listing text gives the margins
+        for (const TextRun& run : page.runs) {
+            if (run.role != ItemRole::Body)
+                continue;
+            if (seenColors.insert(run.color).second)
+                colors.push_back(run.color);
+            if (run.textLength == 0)
+                continue;
+            columns = std::max(columns, int(run.column));
+            if (run.column >= 1 && run.column <= 2) {
+                double& edge = columnLeft[run.column - 1];
+                edge = edge < 0 ? run.x : std::min(edge, double(run.x));
+            }
+            if (!marginsHere)
+                continue;
+            if (!haveMargins) {
+                haveMargins = true;
+                left = run.x;
+                top = run.y;
+            } else {
+                left = std::min(left, double(run.x));
+                top = std::min(top, double(run.y));
+            }
+        }
+        for (const PlacedPicture& picture : page.pictures) {
+            if (picture.role == ItemRole::Body)
+                columns = std::max(columns, int(picture.column));
+        }
+        for (const RtfInsert& insert : page.rtfInserts)
+            columns = std::max(columns, int(insert.column));
+        if (columnPitch <= 0 && columnLeft[0] >= 0 && columnLeft[1] > columnLeft[0])
+            columnPitch = columnLeft[1] - columnLeft[0];
+    }
+
+    ListingGridCount grid;
+    std::vector<WinColor> colors; // of the listing's runs, as recorded, each once
+    std::unordered_set<WinColor> seenColors;
+    bool havePage = false;
+    float paperWidth = 0;
+    float paperHeight = 0;
+    bool haveMargins = false;
+    double left = 1440;
+    double top = 1440;
+    int columns = 1;
+    double columnPitch = 0;
+};
+
 // The RTF document of a listing's flow.
 //
 // Each line of the flow is a paragraph; pictures and the RTF pieces the program handed over get
@@ -37,13 +100,21 @@ struct CharFormat
 class RtfFlow : public FlowVisitor
 {
 public:
-    RtfFlow(const Document& document, QIODevice& device) : m_document(document), m_out(device) {}
+    RtfFlow(const Document& document, QIODevice& device, const RtfFacts& facts)
+        : m_document(document), m_out(device), m_facts(facts), m_grid(facts.grid.grid(document.fonts())),
+          m_walk(document, *this, m_grid.cellWidth)
+    {}
 
-    bool write()
+    void begin()
     {
         collectTables();
         writeHeader();
-        walkFlow(m_document, *this);
+    }
+
+    void writePage(int index, const Page& page) { m_walk.walkPage(index, page); }
+
+    bool finish()
+    {
         m_out.append('}');
         return m_out.finish();
     }
@@ -53,7 +124,7 @@ private:
 
     void collectTables()
     {
-        m_gridFont = listingGrid(m_document).font;
+        m_gridFont = m_grid.font;
         const std::vector<FontKey>& fonts = m_document.fonts();
         QHash<QString, int> families;
         m_fontFormats.reserve(fonts.size());
@@ -74,18 +145,14 @@ private:
 
         // Colours of the listing's runs; entry 0 of the table is the automatic colour.
         std::unordered_map<WinColor, int> byRgb;
-        for (const Page& page : m_document.pages()) {
-            for (const TextRun& run : page.runs) {
-                if (run.role != ItemRole::Body || m_colorIndex.count(run.color))
-                    continue;
-                const WinColor rgb = fromQColor(toQColor(run.color));
-                auto it = byRgb.find(rgb);
-                if (it == byRgb.end()) {
-                    it = byRgb.emplace(rgb, int(m_colors.size()) + 1).first;
-                    m_colors.push_back(rgb);
-                }
-                m_colorIndex.emplace(run.color, it->second);
+        for (const WinColor color : m_facts.colors) {
+            const WinColor rgb = fromQColor(toQColor(color));
+            auto it = byRgb.find(rgb);
+            if (it == byRgb.end()) {
+                it = byRgb.emplace(rgb, int(m_colors.size()) + 1).first;
+                m_colors.push_back(rgb);
             }
+            m_colorIndex.emplace(color, it->second);
         }
     }
 
@@ -127,43 +194,13 @@ private:
     // not exported), the right and bottom ones mirroring the left and top.
     void writePageSetup()
     {
-        const std::vector<Page>& pages = m_document.pages();
-        const Page* first = pages.empty() ? nullptr : &pages.front();
-        const int width = first ? int(std::lround(first->width)) : 12240;
-        const int height = first ? int(std::lround(first->height)) : 15840;
-        double left = 1440;
-        double top = 1440;
-        const Page* marginPage = nullptr; // the first page with listing text
-        int columns = 1;
-        double columnPitch = 0;
-        for (const Page& page : pages) {
-            double columnLeft[2] = {-1, -1};
-            for (const TextRun& run : page.runs) {
-                if (run.role != ItemRole::Body || run.textLength == 0)
-                    continue;
-                columns = std::max(columns, int(run.column));
-                if (run.column >= 1 && run.column <= 2) {
-                    double& edge = columnLeft[run.column - 1];
-                    edge = edge < 0 ? run.x : std::min(edge, double(run.x));
-                }
-                if (!marginPage) {
-                    marginPage = &page;
-                    left = run.x;
-                    top = run.y;
-                } else if (marginPage == &page) {
-                    left = std::min(left, double(run.x));
-                    top = std::min(top, double(run.y));
-                }
-            }
-            for (const PlacedPicture& picture : page.pictures) {
-                if (picture.role == ItemRole::Body)
-                    columns = std::max(columns, int(picture.column));
-            }
-            for (const RtfInsert& insert : page.rtfInserts)
-                columns = std::max(columns, int(insert.column));
-            if (columnPitch <= 0 && columnLeft[0] >= 0 && columnLeft[1] > columnLeft[0])
-                columnPitch = columnLeft[1] - columnLeft[0];
-        }
+        const RtfFacts& facts = m_facts;
+        const int width = facts.havePage ? int(std::lround(facts.paperWidth)) : 12240;
+        const int height = facts.havePage ? int(std::lround(facts.paperHeight)) : 15840;
+        const double left = facts.left;
+        const double top = facts.top;
+        const int columns = facts.columns;
+        const double columnPitch = facts.columnPitch;
         const int marginX = int(std::clamp(std::lround(left), 360L, std::max(360L, long(width / 4))));
         const int marginY = int(std::clamp(std::lround(top), 360L, std::max(360L, long(height / 4))));
 
@@ -485,6 +522,9 @@ private:
 
     const Document& m_document;
     OutputBuffer m_out;
+    const RtfFacts& m_facts;
+    ListingGrid m_grid;
+    FlowWalk m_walk;
     std::vector<const FontKey*> m_families; // the font table: first font of each family
     std::vector<CharFormat> m_fontFormats;  // per document font
     int m_gridFont = -1;                    // the listing grid's font (see listingGrid)
@@ -508,18 +548,46 @@ private:
     Open m_open = Open::Nothing;
 };
 
+class RtfListing : public ListingWriter
+{
+public:
+    void notePage(const Page& page) override { m_facts.add(page); }
+    void begin(const Document& document, QIODevice& device) override
+    {
+        m_device = &device;
+        m_flow.emplace(document, device, m_facts);
+        m_flow->begin();
+    }
+    void writePage(int index, const Page& page) override { m_flow->writePage(index, page); }
+    bool finish(QString* error) override
+    {
+        if (m_flow->finish())
+            return true;
+        if (error) {
+            *error = m_device->errorString();
+            if (error->isEmpty() || *error == QLatin1String("Unknown error"))
+                *error = QStringLiteral("The RTF file could not be written completely");
+        }
+        return false;
+    }
+
+private:
+    RtfFacts m_facts;
+    QIODevice* m_device = nullptr;
+    std::optional<RtfFlow> m_flow;
+};
+
 } // namespace
+
+std::unique_ptr<ListingWriter> rtfListingWriter()
+{
+    return std::make_unique<RtfListing>();
+}
 
 bool writeRtf(const Document& document, QIODevice& device, QString* error)
 {
-    if (RtfFlow(document, device).write())
-        return true;
-    if (error) {
-        *error = device.errorString();
-        if (error->isEmpty() || *error == QLatin1String("Unknown error"))
-            *error = QStringLiteral("The RTF file could not be written completely");
-    }
-    return false;
+    RtfListing writer;
+    return writeListing(document, writer, device, error);
 }
 
 } // namespace folionix

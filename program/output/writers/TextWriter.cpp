@@ -3,6 +3,7 @@
 #include "Writers.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace folionix {
 
@@ -11,20 +12,18 @@ namespace {
 class DocumentText
 {
 public:
-    DocumentText(const Document& document, QIODevice& device)
-        : m_document(document), m_out(device), m_line(listingGrid(document).cellWidth)
+    DocumentText(const Document& document, QIODevice& device, double cellWidth)
+        : m_document(document), m_out(device), m_line(cellWidth)
     {}
 
-    bool write()
+    void write(int index, const Page& page)
     {
-        const std::vector<Page>& pages = m_document.pages();
-        for (size_t i = 0; i < pages.size(); ++i) {
-            if (i > 0)
-                m_out.append('\f');
-            writePage(pages[i]);
-        }
-        return m_out.finish();
+        if (index > 0)
+            m_out.append('\f');
+        writePage(page);
     }
+
+    bool finish() { return m_out.finish(); }
 
 private:
     void writePage(const Page& page)
@@ -119,11 +118,43 @@ private:
     GridLine m_line;
 };
 
+class TextListing : public ListingWriter
+{
+public:
+    void notePage(const Page& page) override { m_grid.add(page); }
+    void begin(const Document& document, QIODevice& device) override
+    {
+        m_device = &device;
+        m_text.emplace(document, device, m_grid.grid(document.fonts()).cellWidth);
+    }
+    void writePage(int index, const Page& page) override { m_text->write(index, page); }
+    bool finish(QString* error) override
+    {
+        if (m_text->finish())
+            return true;
+        if (error)
+            *error = m_device->errorString().isEmpty() ? QStringLiteral("The text could not be written")
+                                                       : m_device->errorString();
+        return false;
+    }
+
+private:
+    ListingGridCount m_grid;
+    QIODevice* m_device = nullptr;
+    std::optional<DocumentText> m_text;
+};
+
 } // namespace
+
+std::unique_ptr<ListingWriter> textListingWriter()
+{
+    return std::make_unique<TextListing>();
+}
 
 bool writeText(const Document& document, QIODevice& device)
 {
-    return DocumentText(document, device).write();
+    TextListing writer;
+    return writeListing(document, writer, device, nullptr);
 }
 
 } // namespace folionix

@@ -55,6 +55,10 @@ std::unique_ptr<PageSink> openJsonExport(const QString& fileName, bool releasePa
 // Plain text: each output line as laid out, a form feed between pages.
 bool writeText(const Document& document, QIODevice& device);
 
+// The same written as a run's pages are finished (the batch exporter): each page is kept on disk and
+// let go, and the file is written when the document ends (see ListingWriter).
+std::unique_ptr<PageSink> openTextExport(const QString& fileName);
+
 // RTF of the listing's flow: font and colour tables, character formatting per run, lines kept with
 // their blanks, a page break per page, column breaks, pictures embedded as PNG and the RTF pieces
 // handed over through RtfHeader at their place. Every character escaped (\ { } and non-ASCII as \u).
@@ -84,6 +88,28 @@ QString pagedHtmlFileName(const QString& fileName, int page);
 // page number fromPage on; other files that merely start with the base name stay.
 void removePagedHtmlFiles(const QString& fileName, int fromPage);
 
+// The text, RTF and plain HTML exports need to know the whole listing before their first byte (the
+// character grid, the font and colour tables, the style classes). Each is written by a ListingWriter
+// that sees every page twice: notePage learns what the beginning needs, then begin writes it and
+// writePage writes the pages in order. A document at hand goes through both rounds at once
+// (writeListing); the batch exporter notes each page as it is finished and keeps it on disk until the
+// document has ended (openExport).
+class ListingWriter
+{
+public:
+    virtual ~ListingWriter() = default;
+    virtual void notePage(const Page& page) = 0;
+    // The pages written next are document's: their text, fonts, style names and pictures.
+    virtual void begin(const Document& document, QIODevice& device) = 0;
+    virtual void writePage(int index, const Page& page) = 0;
+    // False with the reason when the device did not take everything.
+    virtual bool finish(QString* error) = 0;
+};
+std::unique_ptr<ListingWriter> textListingWriter();
+std::unique_ptr<ListingWriter> rtfListingWriter();
+std::unique_ptr<ListingWriter> htmlListingWriter(const HtmlExportOptions& options);
+bool writeListing(const Document& document, ListingWriter& writer, QIODevice& device, QString* error);
+
 // An export: format 4 RTF, 0 and 1 plain HTML (paged when paging is set), 2 and 3 paged HTML, 99 PDF,
 // any other plain text. Written atomically; false with a reason on failure.
 struct ExportRequest
@@ -98,7 +124,9 @@ bool writeExport(const Document& document, const ExportRequest& request, QString
 
 // The writer of an export run, for the surface to hand its finished pages to and for the run to end.
 // PDF is written page by page on a thread of its own; with releasePages each page is let go once the
-// writer has it (nothing else will look at it). The other formats are written when the document ends.
+// writer has it (nothing else will look at it), and text, RTF and plain HTML keep their pages in a
+// temporary file until the document ends. Otherwise those formats and paged HTML are written from the
+// document when it ends.
 std::unique_ptr<PageSink> openExport(const ExportRequest& request, bool releasePages);
 
 } // namespace folionix

@@ -33,7 +33,7 @@ start() { # format, output name
 }
 only_earlier_left() { test "$(ls -A out)" = "$1" && test "$(cat "out/$1")" = earlier; }
 
-for run in "INT text 130" "INT pdf 130" "INT html-paged 130" "TERM json 143" "TERM rtf 143"; do
+for run in "INT text 130" "INT pdf 130" "INT html 130" "INT html-paged 130" "TERM json 143" "TERM rtf 143"; do
   set -- $run
   name="out.$2"
   [ "$2" = html-paged ] && name=out1.html
