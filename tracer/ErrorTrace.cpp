@@ -49,10 +49,14 @@ AppInfo& App()
     return app;
 }
 
+// Every traced procedure asks for its thread's error object as it ends. The library is loaded with
+// the program, never opened later, so its thread-local storage can be reached at a fixed offset rather
+// than looked up through the dynamic linker on every call.
+static thread_local ErrObject t_err __attribute__((tls_model("initial-exec")));
+
 ErrObject& Err()
 {
-    thread_local ErrObject err;
-    return err;
+    return t_err;
 }
 
 void ErrObject::Clear()
