@@ -44,10 +44,6 @@ Page& Document::addPage(float width, float height, int scalePercent)
     // doubling copies of a few hundred thousand runs per page.
     const size_t expectedRuns = m_pages.empty() ? 0 : std::max(m_pages.back().runs.size(), m_releasedRuns);
     Page& page = m_pages.emplace_back();
-    if (!m_sparePages.empty()) {
-        page = std::move(m_sparePages.back());
-        m_sparePages.pop_back();
-    }
     page.width = width;
     page.height = height;
     page.scalePercent = scalePercent;
@@ -129,35 +125,8 @@ QString Document::takeText()
 {
     QString text = std::move(m_text);
     m_text = QString();
-    if (!m_spareTexts.empty()) {
-        m_text = std::move(m_spareTexts.back());
-        m_spareTexts.pop_back();
-    }
     m_textBase += uint32_t(text.size());
     return text;
-}
-
-// Enough for the pages between the writer handing one back and the engine starting the next.
-static constexpr size_t SpareLimit = 4;
-
-void Document::recycle(Page&& page)
-{
-    if (m_sparePages.size() >= SpareLimit)
-        return;
-    page.runs.clear();
-    page.shapes.clear();
-    page.pictures.clear();
-    page.textBoxes.clear();
-    page.rtfInserts.clear();
-    m_sparePages.push_back(std::move(page));
-}
-
-void Document::recycleText(QString&& text)
-{
-    if (m_spareTexts.size() >= SpareLimit || !text.isDetached())
-        return;
-    text.resize(0); // keeps the buffer
-    m_spareTexts.push_back(std::move(text));
 }
 
 Page& Document::adoptPage(Page&& page)

@@ -168,11 +168,6 @@ public:
     QString takeText();
     Page& adoptPage(Page&& page);
     void adoptText(QString text, uint32_t base);
-    // Storage of pages already written, handed back by the writer: the next page takes its lists
-    // (emptied, their capacity kept) and takeText leaves the spare text buffer in place, rather than
-    // allocating afresh what the writer's thread would otherwise free. A few are kept; more are let go.
-    void recycle(Page&& page);
-    void recycleText(QString&& text);
     uint32_t nextSeq() { return m_seq++; }
     // Adds a shape of the given kind and corners to page, next in drawing order, drawn with the pen.
     Shape& addShape(Page& page, Shape::Kind kind, double x1, double y1, double x2, double y2,
@@ -186,8 +181,6 @@ private:
     QString m_text;
     uint32_t m_textBase = 0;
     size_t m_releasedRuns = 0; // runs of the largest released page, for reserving a new page's
-    std::vector<Page> m_sparePages;
-    std::vector<QString> m_spareTexts;
     std::vector<OutlineEntry> m_outline;
     uint32_t m_seq = 0;
 };

@@ -95,7 +95,6 @@ public:
 
     void pageFinished(Document& document, int index) override
     {
-        takeBackWritten(document);
         PageJob job = collect(document);
         if (m_release) {
             job.page = document.takePage(index);
@@ -149,32 +148,6 @@ private:
         m_jobs.push_back(std::move(job));
         lock.unlock();
         m_changed.notify_all();
-    }
-
-    // The storage of pages the writer is done with goes back to the engine's document for the pages
-    // to come: allocated and freed on the engine's thread, kept warm, never freed across threads.
-    void takeBackWritten(Document& document)
-    {
-        std::vector<Page> pages;
-        std::vector<QString> texts;
-        {
-            std::lock_guard lock(m_mutex);
-            pages.swap(m_writtenPages);
-            texts.swap(m_writtenTexts);
-        }
-        for (Page& page : pages)
-            document.recycle(std::move(page));
-        for (QString& text : texts)
-            document.recycleText(std::move(text));
-    }
-
-    void giveBackWritten(Page&& page, QString&& text)
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_writtenPages.size() < QueueLength)
-            m_writtenPages.push_back(std::move(page));
-        if (m_writtenTexts.size() < QueueLength)
-            m_writtenTexts.push_back(std::move(text));
     }
 
     // False when the run was abandoned before its end.
@@ -244,8 +217,7 @@ private:
                     m_document.adoptPage(std::move(job.page));
                     // After a failed write the pages are only taken off the queue; finish says why.
                     writing = writing && pdf.addPage(index);
-                    Page written = m_document.takePage(index);
-                    giveBackWritten(std::move(written), m_document.takeText());
+                    m_document.releasePage(index);
                 }
                 return false;
             },
@@ -269,8 +241,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<PageJob> m_jobs;
-    std::vector<Page> m_writtenPages;
-    std::vector<QString> m_writtenTexts;
     bool m_abandoned = false;
     bool m_writerDone = false;
 };

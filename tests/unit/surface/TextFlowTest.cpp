@@ -1,8 +1,5 @@
 #include "SurfaceTestSupport.h"
 
-#include <algorithm>
-#include <optional>
-
 using folionix::PrintSurface;
 using folionix::TextRun;
 using surfacetest::bodyRuns;
@@ -265,74 +262,6 @@ TEST_F(TextFlowTest, PagesHandedOverAsTheyEndKeepEveryCharacter)
     }
     EXPECT_TRUE(streamed.document().text().isEmpty());
     EXPECT_EQ(streamed.PageCount(), kept.PageCount());
-}
-
-// Like ReleasingSink, and then hands each page's storage and text buffer back once done with them, as
-// the PDF export's writer does, so that the pages after it are laid out in it.
-class RecyclingSink : public folionix::PageSink
-{
-public:
-    void pageFinished(folionix::Document& document, int index) override
-    {
-        if (held) {
-            recycledRuns.push_back(held->runs.data());
-            recycledTexts.push_back(heldText.constData());
-            document.recycle(std::move(*held));
-            document.recycleText(std::move(heldText));
-        }
-        const uint32_t base = document.textBase();
-        held = document.takePage(index);
-        heldText = document.takeText();
-        reusedTexts += std::find(recycledTexts.begin(), recycledTexts.end(), heldText.constData()) !=
-                       recycledTexts.end();
-        mirror.adoptText(QString(heldText.constData(), heldText.size()), base); // a copy of its own
-        QStringList texts;
-        for (const TextRun& run : held->runs)
-            texts << mirror.textOf(run).toString();
-        pages.push_back(texts);
-        reusedRuns += std::find(recycledRuns.begin(), recycledRuns.end(), held->runs.data()) != recycledRuns.end();
-    }
-    bool documentEnded(const folionix::Document&, QString*) override { return true; }
-
-    folionix::Document mirror;
-    std::vector<QStringList> pages;
-    std::optional<folionix::Page> held;
-    QString heldText;
-    std::vector<const TextRun*> recycledRuns;
-    std::vector<const QChar*> recycledTexts;
-    int reusedRuns = 0;
-    int reusedTexts = 0;
-};
-
-TEST_F(TextFlowTest, PagesLaidOutInRecycledStorageKeepEveryCharacter)
-{
-    const auto write = [this](PrintSurface& target) {
-        surfacetest::useListingFont(target);
-        target.setHeaderText(QStringLiteral("Header|of|page %d"));
-        target.StartDoc();
-        for (int i = 0; i < 5 * linesPerColumn; ++i)
-            target.AddParagraph(QStringLiteral("line %1 caf\u00e9 %2").arg(i).arg(QString(i % 7, u'x')));
-        target.EndDoc();
-    };
-    PrintSurface kept;
-    write(kept);
-    PrintSurface streamed;
-    RecyclingSink sink;
-    streamed.setPageSink(&sink);
-    write(streamed);
-
-    const folionix::Document& whole = kept.document();
-    ASSERT_GE(whole.pages().size(), 5u);
-    ASSERT_EQ(sink.pages.size(), whole.pages().size());
-    for (size_t p = 0; p < whole.pages().size(); ++p) {
-        QStringList texts;
-        for (const TextRun& run : whole.pages()[p].runs)
-            texts << whole.textOf(run).toString();
-        EXPECT_EQ(sink.pages[p], texts) << "page " << p + 1;
-    }
-    // Every page after the first two took the runs and the text buffer of a page handed back.
-    EXPECT_GE(sink.reusedRuns, int(whole.pages().size()) - 2);
-    EXPECT_GE(sink.reusedTexts, int(whole.pages().size()) - 2);
 }
 
 TEST_F(TextFlowTest, ExplicitNewColumnAndNewPageRaiseTheirEvents)
