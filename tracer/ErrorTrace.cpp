@@ -49,10 +49,29 @@ AppInfo& App()
     return app;
 }
 
-ErrObject& Err()
+// Every traced procedure asks for its thread's error object as it ends. The library is loaded with
+// the program, never opened later, so its thread-local storage can be reached at a fixed offset rather
+// than looked up through the dynamic linker on every call. That holds for a plain pointer only: the
+// object itself needs a guard, which would be looked up the slow way, so it is made once per thread
+// and the pointer remembers it.
+namespace {
+
+thread_local ErrObject* t_err __attribute__((tls_model("initial-exec"))) = nullptr;
+
+[[gnu::noinline]] ErrObject& makeErr()
 {
     thread_local ErrObject err;
+    t_err = &err;
     return err;
+}
+
+} // namespace
+
+ErrObject& Err()
+{
+    if (ErrObject* err = t_err)
+        return *err;
+    return makeErr();
 }
 
 void ErrObject::Clear()

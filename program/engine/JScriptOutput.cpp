@@ -17,7 +17,7 @@ constexpr QStringView kCR = u"\r";
 bool isScriptDelimiter(QStringView token)
 {
     for (const char16_t* d : {u"%>", u"<%", u"<Script", u"<Script>", u"</Script>"})
-        if (token.compare(QStringView(d), Qt::CaseInsensitive) == 0)
+        if (equalsIgnoringCase(token, QStringView(d)))
             return true;
     return false;
 }

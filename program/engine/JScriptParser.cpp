@@ -152,8 +152,8 @@ void clsCodeProcessor::parseJScriptStatement(SourceBuffer& buffer, TokenViews& t
                 } else if (match == u"%") {
                     buffer.consume(n);
                     store(u"<%");
-                } else if (match.compare(u"script>", Qt::CaseInsensitive) == 0 ||
-                           match.compare(u"script", Qt::CaseInsensitive) == 0) {
+                } else if (equalsIgnoringCase(match, u"script>") ||
+                           equalsIgnoringCase(match, u"script")) {
                     buffer.consume(n);
                     store(opener);
                     StatementCount = -1;

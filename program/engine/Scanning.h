@@ -1,5 +1,6 @@
 #pragma once
 
+#include <CaseFold.h>
 #include <QChar>
 #include <QStringView>
 
@@ -53,7 +54,7 @@ inline qsizetype scriptDelimiter(QStringView text)
     qsizetype i = 0;
     if (text.startsWith(u'/'))
         i = 1;
-    if (text.mid(i).startsWith(u"script", Qt::CaseInsensitive)) {
+    if (startsWithIgnoringCase(text.mid(i), u"script")) {
         i += 6;
         if (i < text.size() && text.at(i) == u'>')
             ++i;
@@ -95,7 +96,7 @@ inline StringExtent stringLiteral(QStringView text, QChar quote, bool backslashE
     qsizetype end = line;
     for (qsizetype i = 0; i + 1 < line; ++i) {
         if ((text.at(i) == u'%' && text.at(i + 1) == u'>') ||
-            (text.at(i) == u'<' && text.mid(i + 1, 7).startsWith(u"/script", Qt::CaseInsensitive))) {
+            (text.at(i) == u'<' && startsWithIgnoringCase(text.mid(i + 1, 7), u"/script"))) {
             end = i;
             break;
         }

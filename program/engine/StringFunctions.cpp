@@ -4,7 +4,7 @@ namespace folionix {
 
 bool StartsWith(QStringView text, QStringView prefix)
 {
-    return text.startsWith(prefix, Qt::CaseInsensitive);
+    return startsWithIgnoringCase(text, prefix);
 }
 
 bool EndsWith(QStringView text, QStringView suffix)

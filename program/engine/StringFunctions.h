@@ -1,5 +1,6 @@
 #pragma once
 
+#include <CaseFold.h>
 #include <QString>
 #include <QStringView>
 

@@ -91,7 +91,7 @@ bool isScriptDelimiter(QStringView token)
     if (token.isEmpty() || (token.front() != u'%' && token.front() != u'<'))
         return false;
     for (const char16_t* d : {u"%>", u"<%", u"<Script", u"<Script>", u"</Script>"})
-        if (token.compare(QStringView(d), Qt::CaseInsensitive) == 0)
+        if (equalsIgnoringCase(token, QStringView(d)))
             return true;
     return false;
 }
@@ -183,11 +183,11 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
                 ++i;
             return i;
         };
-        if (text.compare(u"<%", Qt::CaseInsensitive) == 0) {
+        if (equalsIgnoringCase(text, u"<%")) {
             IndentVBScript();
             ++g_iIndentLevel;
             connectionText.clear();
-        } else if (text.compare(u"%>", Qt::CaseInsensitive) == 0) {
+        } else if (equalsIgnoringCase(text, u"%>")) {
             // A stray closing delimiter never takes the level below the left edge.
             g_iIndentLevel = std::max(0, g_iIndentLevel - 1);
             IndentVBScript();
@@ -317,7 +317,7 @@ void clsCodeProcessor::printLabelAndIndent(TokenViews& tokens, QString& text)
             labelEnd = s.CurrentX();
             s.setCurrentX(labelStart);
             for (size_t i = 0; i < tokens.size();) {
-                if (tokens[i].compare(name, Qt::CaseInsensitive) == 0)
+                if (equalsIgnoringCase(tokens[i], name))
                     tokens.erase(tokens.begin() + qsizetype(i),
                                  tokens.begin() + qsizetype(std::min<size_t>(3, tokens.size() - i) + i));
                 else

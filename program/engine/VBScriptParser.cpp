@@ -35,7 +35,7 @@ bool opensParenthesisGap(QStringView previous)
     static const char16_t* const keywords[] = {u"Select", u"If",  u"Else", u"ElseIf", u"Else if", u"Case",
                                                u"With",   u"For", u"Do",   u"While",  u"Type"};
     for (const char16_t* k : keywords)
-        if (previous.compare(QStringView(k), Qt::CaseInsensitive) == 0)
+        if (equalsIgnoringCase(previous, QStringView(k)))
             return true;
     return false;
 }
@@ -114,8 +114,8 @@ void clsCodeProcessor::parseVBScriptStatement(SourceBuffer& buffer, TokenViews& 
                 const QStringView opener = buffer.slice(at, n + 1);
                 if (n == 0) {
                     store(u"<");
-                } else if (match == u"%" || match.compare(u"script>", Qt::CaseInsensitive) == 0 ||
-                           match.compare(u"script", Qt::CaseInsensitive) == 0) {
+                } else if (match == u"%" || equalsIgnoringCase(match, u"script>") ||
+                           equalsIgnoringCase(match, u"script")) {
                     buffer.consume(n);
                     store(opener);
                     if (match != u"%")
@@ -153,7 +153,7 @@ void clsCodeProcessor::parseVBScriptStatement(SourceBuffer& buffer, TokenViews& 
                 continue;
             }
             if (isLetter(c) || c == u'_') {
-                if (c.toUpper() == u'R' && rest.left(3).compare(u"EM ", Qt::CaseInsensitive) == 0) {
+                if (c.toUpper() == u'R' && equalsIgnoringCase(rest.left(3), u"EM ")) {
                     storeWithNext(scan::restOfLine(rest));
                     next();
                     continue;
@@ -200,7 +200,7 @@ void clsCodeProcessor::parseVBScriptStatement(SourceBuffer& buffer, TokenViews& 
                 qsizetype blanks = 0;
                 while (blanks < rest.size() && rest.at(blanks) == u' ')
                     ++blanks;
-                if (rest.mid(blanks).startsWith(u"REM ", Qt::CaseInsensitive))
+                if (startsWithIgnoringCase(rest.mid(blanks), u"REM "))
                     store(buffer.take(scan::restOfLine(rest)));
                 next();
                 continue;

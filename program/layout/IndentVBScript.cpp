@@ -1,5 +1,6 @@
 #include "IndentVBScript.h"
 
+#include <CaseFold.h>
 #include <ErrorTrace.h>
 #include <Options.h>
 
@@ -40,7 +41,7 @@ bool matches(QStringView statement, QStringView keyword)
     const char16_t b = keyword.front().unicode();
     if (a < 128 && b < 128 && (a | 0x20) != (b | 0x20))
         return false;
-    if (!statement.startsWith(keyword, Qt::CaseInsensitive))
+    if (!startsWithIgnoringCase(statement, keyword))
         return false;
     const QChar next = charAt(statement, keyword.size());
     return next == u' ' || next == u':';
@@ -48,7 +49,7 @@ bool matches(QStringView statement, QStringView keyword)
 
 bool startsWithWord(QStringView statement, QStringView word)
 {
-    return statement.startsWith(word, Qt::CaseInsensitive) && charAt(statement, word.size()) == u' ';
+    return startsWithIgnoringCase(statement, word) && charAt(statement, word.size()) == u' ';
 }
 
 // The code of a statement with one blank on either side, without string literals (an unclosed one runs
@@ -367,7 +368,7 @@ bool clsIndentVBScript::IsRem(QStringView sLine, qsizetype position) const
             if (position < 1 || position + 3 > sLine.size())
                 return false;
             const qsizetype i = position - 1;
-            return sLine.sliced(i, 4).compare(u"Rem ", Qt::CaseInsensitive) == 0 &&
+            return equalsIgnoringCase(sLine.sliced(i, 4), u"Rem ") &&
                    (i == 0 || sLine[i - 1] == u' ');
         },
         false);

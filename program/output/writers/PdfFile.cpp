@@ -46,6 +46,14 @@ bool isNameRegular(unsigned char c)
 
 void appendPdfNumber(QByteArray& out, double value, int decimals)
 {
+    char buffer[PdfNumberRoom];
+    char* const end = buffer + PdfNumberRoom;
+    const char* start = pdfNumberDigits(end, value, decimals);
+    out.append(start, end - start);
+}
+
+char* pdfNumberDigits(char* const end, double value, int decimals)
+{
     // Content streams are mostly numbers: this runs for every coordinate, so digits are made by hand
     // into a small buffer, backwards, and appended once.
     static constexpr double Scales[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
@@ -55,8 +63,6 @@ void appendPdfNumber(QByteArray& out, double value, int decimals)
     // Beyond this nothing on a page is meaningful; the bound keeps the conversion defined.
     const double magnitude = std::min(negative ? -scaled : scaled, 9.0e15);
     unsigned long long whole = static_cast<unsigned long long>(magnitude + 0.5);
-    char buffer[32];
-    char* const end = buffer + sizeof buffer;
     char* p = end;
     int places = decimals;
     // Fraction digits without trailing zeros.
@@ -77,7 +83,7 @@ void appendPdfNumber(QByteArray& out, double value, int decimals)
     } while (whole > 0);
     if (negative && !(p[0] == '0' && p + 1 == end))
         *--p = '-';
-    out.append(p, end - p);
+    return p;
 }
 
 QByteArray pdfNumber(double value, int decimals)

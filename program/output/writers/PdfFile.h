@@ -16,6 +16,9 @@ class CheckedDevice;
 // Number formatting for content streams and dictionaries: at most `decimals` places, no exponent, no
 // trailing zeros ("12", "12.5", "-0.05"), appended to out.
 void appendPdfNumber(QByteArray& out, double value, int decimals = 3);
+// The same characters made backwards into the PdfNumberRoom characters before end; returns their start.
+constexpr int PdfNumberRoom = 32;
+char* pdfNumberDigits(char* end, double value, int decimals);
 QByteArray pdfNumber(double value, int decimals = 3);
 
 // A name object with its slash; bytes outside the printable range and delimiters as #xx.

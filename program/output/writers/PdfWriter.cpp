@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <string>
 #include <tuple>
 
 namespace folionix {
@@ -210,6 +211,47 @@ struct FontFacts
     bool underline = false;
 };
 
+// The bytes of a content stream as they are made. Every operator and number of a page is appended
+// one by one, so an append is kept to a bounds check and a copy.
+class ContentBuffer
+{
+public:
+    void reserve(qsizetype size) { m_bytes.reserve(size_t(size)); }
+    qsizetype size() const { return qsizetype(m_bytes.size()); }
+    char* data() { return m_bytes.data(); }
+    void resize(qsizetype size) { m_bytes.resize(size_t(size)); }
+    void chop(qsizetype count) { m_bytes.resize(m_bytes.size() - size_t(count)); }
+    void append(const char* bytes, qsizetype count) { m_bytes.append(bytes, size_t(count)); }
+    ContentBuffer& operator+=(char c)
+    {
+        m_bytes.push_back(c);
+        return *this;
+    }
+    ContentBuffer& operator+=(const char* text)
+    {
+        m_bytes.append(text);
+        return *this;
+    }
+    ContentBuffer& operator+=(const QByteArray& bytes)
+    {
+        append(bytes.constData(), bytes.size());
+        return *this;
+    }
+    // value as appendPdfNumber writes it, followed by suffix unless that is 0.
+    void number(double value, int decimals, char suffix)
+    {
+        char buffer[PdfNumberRoom + 1];
+        char* const end = buffer + PdfNumberRoom;
+        const char* start = pdfNumberDigits(end, value, decimals);
+        *end = suffix;
+        append(start, end - start + (suffix ? 1 : 0));
+    }
+    QByteArray toByteArray() const { return QByteArray(m_bytes.data(), size()); }
+
+private:
+    std::string m_bytes;
+};
+
 // The content stream of one page, made straight from the page's items in drawing order. Coordinates
 // are points with the origin at the bottom left: twips / 20, y counted up from the page's bottom.
 class PageContent
@@ -228,9 +270,9 @@ public:
         m_out += "2 j\n";
         const double scale = m_page.scalePercent > 0 ? m_page.scalePercent / 100.0 : 1.0;
         if (scale != 1.0) {
-            appendPdfNumber(m_out, scale, 4);
+            m_out.number(scale, 4, 0);
             m_out += " 0 0 ";
-            appendPdfNumber(m_out, scale, 4);
+            m_out.number(scale, 4, 0);
             m_out += " 0 0 cm\n";
         }
         PageItemCursor cursor(m_page);
@@ -256,7 +298,7 @@ public:
             cursor.skip(kind);
         }
         endText();
-        return std::move(m_out);
+        return m_out.toByteArray();
     }
 
 private:
@@ -277,10 +319,16 @@ private:
         return facts;
     }
 
-    void number(double value, int decimals = 2)
+    void number(double value, int decimals = 2) { m_out.number(value, decimals, ' '); }
+
+    // The colour operators of a page: a listing changes colour with nearly every token, among a few.
+    const QByteArray& colorOperatorFor(WinColor color, bool stroke)
     {
-        appendPdfNumber(m_out, value, decimals);
-        m_out += ' ';
+        for (const ColorOperator& known : m_colorOperators) {
+            if (known.color == color && known.stroke == stroke)
+                return known.bytes;
+        }
+        return m_colorOperators.emplace_back(ColorOperator{color, stroke, colorOperator(color, stroke)}).bytes;
     }
 
     void beginText()
@@ -317,7 +365,7 @@ private:
     {
         if (m_fill == color)
             return;
-        m_out += colorOperator(color, false);
+        m_out += colorOperatorFor(color, false);
         m_fill = color;
     }
 
@@ -334,7 +382,7 @@ private:
     {
         if (m_stroke == color)
             return;
-        m_out += colorOperator(color, true);
+        m_out += colorOperatorFor(color, true);
         m_stroke = color;
     }
 
@@ -561,7 +609,9 @@ private:
         number(picture.height / 20.0);
         number(px(picture.x));
         number(py(picture.y + picture.height));
-        m_out += "cm " + pdfName(name) + " Do Q\n";
+        m_out += "cm ";
+        m_out += pdfName(name);
+        m_out += " Do Q\n";
     }
 
     struct Underline
@@ -570,13 +620,21 @@ private:
         WinColor color;
     };
 
+    struct ColorOperator
+    {
+        WinColor color;
+        bool stroke;
+        QByteArray bytes;
+    };
+
     const Document& m_document;
     const Page& m_page;
     PdfFonts& m_fonts;
     PdfXObjects& m_xobjects;
     PdfObjects& m_objects;
     std::vector<FontFacts>& m_facts;
-    QByteArray m_out;
+    ContentBuffer m_out;
+    std::vector<ColorOperator> m_colorOperators;
     std::vector<PdfGlyph> m_glyphs;
     std::vector<Underline> m_underlines;
     bool m_inText = false;
