@@ -334,9 +334,9 @@ QWidget* PageLayoutPreferences::buildHeadersTab()
         auto* form = new QFormLayout(frame);
         form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
         for (int part = 0; part < 3; ++part) {
-            const CodeList& spec = CodeLists[which * 3 + part];
+            const CodeList& entry = CodeLists[which * 3 + part];
             auto* list = new QComboBox(frame);
-            list->setObjectName(QString::fromLatin1(spec.objectName));
+            list->setObjectName(QString::fromLatin1(entry.objectName));
             list->setEditable(true);
             list->setInsertPolicy(QComboBox::NoInsert);
             list->setAccessibleName((which == 0 ? QStringLiteral("Header ") : QStringLiteral("Footer ")) +
@@ -993,10 +993,10 @@ void PageLayoutPreferences::headerCodeChanged(int index)
     if (m_loading)
         return;
     traced("cmbHeaderCodes_Change", [&](mendwick::ErrorTrace& trace) {
-        const CodeList& spec = CodeLists[index];
+        const CodeList& entry = CodeLists[index];
         const QString text = m_codes[size_t(index)]->currentText();
-        trace.Stage(spec.stage, text);
-        codePart(Options().HeaderCodes[QString::fromLatin1(spec.record)], spec.part) = text;
+        trace.Stage(entry.stage, text);
+        codePart(Options().HeaderCodes[QString::fromLatin1(entry.record)], entry.part) = text;
         preview();
     });
 }
