@@ -152,8 +152,7 @@ void clsCodeProcessor::parseJScriptStatement(SourceBuffer& buffer, TokenViews& t
                 } else if (match == u"%") {
                     buffer.consume(n);
                     store(u"<%");
-                } else if (equalsIgnoringCase(match, u"script>") ||
-                           equalsIgnoringCase(match, u"script")) {
+                } else if (equalsIgnoringCase(match, u"script>") || equalsIgnoringCase(match, u"script")) {
                     buffer.consume(n);
                     store(opener);
                     StatementCount = -1;

@@ -27,7 +27,8 @@ public:
     QChar at(qsizetype i) const { return m_pos + i < m_text.size() ? m_text.at(m_pos + i) : QChar(); }
     bool startsWith(QStringView prefix, Qt::CaseSensitivity cs = Qt::CaseInsensitive) const
     {
-        return cs == Qt::CaseInsensitive ? startsWithIgnoringCase(rest(), prefix) : rest().startsWith(prefix, cs);
+        return cs == Qt::CaseInsensitive ? startsWithIgnoringCase(rest(), prefix)
+                                         : rest().startsWith(prefix, cs);
     }
     // Characters of the whole text by absolute position, taken or not: tokens refer to the text they
     // came from instead of copying it.

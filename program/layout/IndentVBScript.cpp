@@ -368,8 +368,7 @@ bool clsIndentVBScript::IsRem(QStringView sLine, qsizetype position) const
             if (position < 1 || position + 3 > sLine.size())
                 return false;
             const qsizetype i = position - 1;
-            return equalsIgnoringCase(sLine.sliced(i, 4), u"Rem ") &&
-                   (i == 0 || sLine[i - 1] == u' ');
+            return equalsIgnoringCase(sLine.sliced(i, 4), u"Rem ") && (i == 0 || sLine[i - 1] == u' ');
         },
         false);
 }

@@ -63,7 +63,6 @@ private:
     std::vector<Use> m_all;  // every run, for pages without listing text
 };
 
-
 // One output line on the character grid, built from its runs in drawing order. A run that continues
 // the previous one follows it directly; a run drawn after everything before it goes to its column but
 // never over earlier text, and keeps a blank for a gap on the page; a run drawn over earlier ones (the

@@ -299,8 +299,8 @@ public:
         m_fd = ::open(folder.constData(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
         if (m_fd < 0) {
             // A file system without unnamed files: a named one, unnamed at once.
-            QByteArray name = QFile::encodeName(target.absoluteDir().filePath(u'.' + target.fileName())) +
-                              ".XXXXXX";
+            QByteArray name =
+                QFile::encodeName(target.absoluteDir().filePath(u'.' + target.fileName())) + ".XXXXXX";
             m_fd = ::mkostemp(name.data(), O_CLOEXEC);
             if (m_fd >= 0)
                 ::unlink(name.constData());
@@ -312,7 +312,8 @@ public:
 
     bool put(const Page& page, QStringView text, uint32_t textBase)
     {
-        const bool narrow = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+        const bool narrow =
+            std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
         const Record record{page.width,
                             page.height,
                             page.scalePercent,

@@ -328,7 +328,8 @@ private:
             if (known.color == color && known.stroke == stroke)
                 return known.bytes;
         }
-        return m_colorOperators.emplace_back(ColorOperator{color, stroke, colorOperator(color, stroke)}).bytes;
+        return m_colorOperators.emplace_back(ColorOperator{color, stroke, colorOperator(color, stroke)})
+            .bytes;
     }
 
     void beginText()

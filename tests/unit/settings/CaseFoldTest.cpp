@@ -34,12 +34,12 @@ std::vector<QString> samples()
         QStringLiteral("@@"),
         QStringLiteral("Else"),
         QStringLiteral("ElseIf"),
-        QStringLiteral("\u212Aey"),  // Kelvin sign
+        QStringLiteral("\u212Aey"), // Kelvin sign
         QStringLiteral("key"),
         QStringLiteral("KEY"),
-        QStringLiteral("\u017Fub"),  // long s
+        QStringLiteral("\u017Fub"), // long s
         QStringLiteral("Sub"),
-        QStringLiteral("\u0130f"),   // capital I with dot
+        QStringLiteral("\u0130f"), // capital I with dot
         QStringLiteral("if"),
         QStringLiteral("\u03A3\u03C2"), // capital and final sigma
         QStringLiteral("\u03C3\u03C3"),

@@ -83,7 +83,8 @@ void buildListing(PrintSurface& surface, int columns)
             surface.setCurrentX(surface.CurrentX() + 4 * 96);
             surface.AddParagraph(QStringLiteral("' gap"));
         } else {
-            surface.AddParagraph(QStringLiteral("\"plain\" ' a longer line of the later pages to outweigh the first"));
+            surface.AddParagraph(
+                QStringLiteral("\"plain\" ' a longer line of the later pages to outweigh the first"));
         }
         surface.setTextColor(0);
         if (line == 40) {
@@ -148,7 +149,10 @@ class StreamedListingTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString path(const QString& name) const { return dir.filePath(name); }
-    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    QStringList files() const
+    {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
     QTemporaryDir dir;
 };
 
