@@ -9,9 +9,12 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QImage>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -229,24 +232,36 @@ struct FontFacts
 };
 
 // The bytes of a content stream as they are made. Every operator and number of a page is appended
-// one by one, so an append is kept to a bounds check and a copy.
+// one by one, so an append is kept to a bounds check and a copy. One buffer serves every page of a
+// file: its room is made once, and bytes are never set before they are written.
 class ContentBuffer
 {
 public:
-    void reserve(qsizetype size) { m_bytes.reserve(size_t(size)); }
-    qsizetype size() const { return qsizetype(m_bytes.size()); }
-    char* data() { return m_bytes.data(); }
-    void resize(qsizetype size) { m_bytes.resize(size_t(size)); }
-    void chop(qsizetype count) { m_bytes.resize(m_bytes.size() - size_t(count)); }
-    void append(const char* bytes, qsizetype count) { m_bytes.append(bytes, size_t(count)); }
+    void clear() { m_size = 0; }
+    qsizetype size() const { return m_size; }
+    // Room for count more bytes after the end: write them there and set the end with setEnd.
+    char* room(qsizetype count)
+    {
+        if (m_capacity - m_size < count)
+            grow(count);
+        return m_data.get() + m_size;
+    }
+    void setEnd(const char* end) { m_size = end - m_data.get(); }
+    void chop(qsizetype count) { m_size -= count; }
+    void append(const char* bytes, qsizetype count)
+    {
+        std::memcpy(room(count), bytes, size_t(count));
+        m_size += count;
+    }
     ContentBuffer& operator+=(char c)
     {
-        m_bytes.push_back(c);
+        *room(1) = c;
+        ++m_size;
         return *this;
     }
     ContentBuffer& operator+=(const char* text)
     {
-        m_bytes.append(text);
+        append(text, qsizetype(std::strlen(text)));
         return *this;
     }
     ContentBuffer& operator+=(const QByteArray& bytes)
@@ -263,10 +278,22 @@ public:
         *end = suffix;
         append(start, end - start + (suffix ? 1 : 0));
     }
-    QByteArray toByteArray() const { return QByteArray(m_bytes.data(), size()); }
+    QByteArrayView view() const { return QByteArrayView(m_data.get(), m_size); }
 
 private:
-    std::string m_bytes;
+    void grow(qsizetype count)
+    {
+        const qsizetype capacity = std::max({m_size + count, m_capacity * 2, qsizetype(64 * 1024)});
+        auto data = std::make_unique_for_overwrite<char[]>(size_t(capacity));
+        if (m_size > 0)
+            std::memcpy(data.get(), m_data.get(), size_t(m_size));
+        m_data = std::move(data);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char[]> m_data;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
 };
 
 // The content stream of one page, made straight from the page's items in drawing order. Coordinates
@@ -275,14 +302,15 @@ class PageContent
 {
 public:
     PageContent(const Document& document, const Page& page, PdfFonts& fonts, PdfXObjects& xobjects,
-                PdfObjects& objects, std::vector<FontFacts>& facts)
+                PdfObjects& objects, std::vector<FontFacts>& facts, ContentBuffer& out)
         : m_document(document), m_page(page), m_fonts(fonts), m_xobjects(xobjects), m_objects(objects),
-          m_facts(facts)
+          m_facts(facts), m_out(out)
     {}
 
-    QByteArray make()
+    // The page's content, in out until its next use.
+    QByteArrayView make()
     {
-        m_out.reserve(64 * 1024);
+        m_out.clear();
         // Shapes are painted with flat caps and the painter's bevelled joins (the PDF default mitres).
         m_out += "2 j\n";
         const double scale = m_page.scalePercent > 0 ? m_page.scalePercent / 100.0 : 1.0;
@@ -315,7 +343,7 @@ public:
             cursor.skip(kind);
         }
         endText();
-        return m_out.toByteArray();
+        return m_out.view();
     }
 
 private:
@@ -472,9 +500,7 @@ private:
             if (joins)
                 m_out.chop(5); // ") Tj\n"
             // At most four bytes a glyph (both escaped), the parentheses and the operator.
-            const qsizetype at = m_out.size();
-            m_out.resize(at + qsizetype(end - i) * 4 + 8);
-            char* out = m_out.data() + at;
+            char* out = m_out.room(qsizetype(end - i) * 4 + 8);
             if (!joins)
                 *out++ = '(';
             for (size_t k = i; k < end; ++k) {
@@ -484,7 +510,7 @@ private:
             }
             for (const char c : {')', ' ', 'T', 'j', '\n'})
                 *out++ = c;
-            m_out.resize(out - m_out.data());
+            m_out.setEnd(out);
             m_stringEnd = m_out.size();
             i = end;
             m_penX += (advance - segmentStart) / 20.0; // the PDF's own pen: where the widths took it
@@ -669,7 +695,7 @@ private:
     PdfXObjects& m_xobjects;
     PdfObjects& m_objects;
     std::vector<FontFacts>& m_facts;
-    ContentBuffer m_out;
+    ContentBuffer& m_out;
     std::vector<ColorOperator> m_colorOperators;
     std::vector<Underline> m_underlines;
     bool m_inText = false;
@@ -718,6 +744,7 @@ struct PdfStream::State
     PdfFonts fonts;
     PdfXObjects xobjects;
     std::vector<FontFacts> facts;
+    ContentBuffer contentBuffer;
     std::vector<PageRef> pages;
     int pagesObject = 0;
     int resourcesObject = 0;
@@ -731,7 +758,8 @@ struct PdfStream::State
         const double scale = page.scalePercent > 0 ? page.scalePercent / 100.0 : 1.0;
         const double width = page.width * scale / 20.0;
         const double height = page.height * scale / 20.0;
-        const QByteArray content = PageContent(document, page, fonts, xobjects, objects, facts).make();
+        const QByteArrayView content =
+            PageContent(document, page, fonts, xobjects, objects, facts, contentBuffer).make();
         const int contentObject = objects.reserve();
         objects.writeStream(contentObject, "", content);
         const int pageObject = objects.reserve();
