@@ -11,6 +11,7 @@
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -47,6 +48,79 @@ QByteArray hex4(uint32_t value)
     }
     return out;
 }
+
+// What a font's family resolves to and the faces fontconfig proposes for it, found once for the
+// process: each export's fonts are the same few, and these look-ups cost more than anything else a
+// font needs. Entries live as long as the process; fontconfig's sets are only read once made.
+class FamilyCache
+{
+public:
+    static FamilyCache& instance()
+    {
+        static FamilyCache cache;
+        return cache;
+    }
+
+    QString paintedFamily(const FontKey& key)
+    {
+        const QString name = keyName(key);
+        {
+            std::lock_guard lock(m_mutex);
+            const auto it = m_families.constFind(name);
+            if (it != m_families.constEnd())
+                return *it;
+        }
+        // The family Qt paints with (after the Windows names' substitutions), so that the PDF shows
+        // the face the layout measured.
+        const QString family = QFontInfo(toQFont(key)).family();
+        std::lock_guard lock(m_mutex);
+        m_families.insert(name, family);
+        return family;
+    }
+
+    // The faces for family in fontconfig's order of preference; null when there are none.
+    const FcFontSet* candidates(const QString& family, bool bold, bool italic)
+    {
+        const QString name = family + QLatin1Char(bold ? '1' : '0') + QLatin1Char(italic ? '1' : '0');
+        std::lock_guard lock(m_mutex);
+        const auto it = m_candidates.find(name);
+        if (it != m_candidates.end())
+            return it->second.get();
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.toUtf8().constData()));
+        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+        FcPatternDestroy(pattern);
+        return m_candidates.emplace(name, SetPointer(sorted)).first->second.get();
+    }
+
+private:
+    static QString keyName(const FontKey& key)
+    {
+        return key.family + QLatin1Char('\0') + QString::number(key.pointSize) +
+               QLatin1Char(key.bold ? '1' : '0') + QLatin1Char(key.italic ? '1' : '0') +
+               QLatin1Char(key.underline ? '1' : '0');
+    }
+
+    struct SetDeleter
+    {
+        void operator()(FcFontSet* set) const
+        {
+            if (set)
+                FcFontSetDestroy(set);
+        }
+    };
+    using SetPointer = std::unique_ptr<FcFontSet, SetDeleter>;
+
+    std::mutex m_mutex;
+    QHash<QString, QString> m_families;
+    std::map<QString, SetPointer> m_candidates;
+};
 
 // A name's bytes as a PostScript name allows them (no blanks, no delimiters).
 QByteArray postScriptName(QByteArray name)
@@ -151,7 +225,7 @@ struct PdfFonts::Face
 struct PdfFonts::DocumentFont
 {
     static constexpr uint16_t Unknown = UINT16_MAX; // no face has that index
-    FcFontSet* candidates = nullptr;
+    const FcFontSet* candidates = nullptr;          // the process's, shared
     std::optional<uint16_t> primary;
     // By UTF-16 unit below 256 (a control character: its picture's glyph), face Unknown not looked up
     // yet: listings are nearly all ASCII, and this makes each of their characters one look-up.
@@ -159,11 +233,6 @@ struct PdfFonts::DocumentFont
     QHash<char32_t, PdfGlyph> others;
 
     DocumentFont() { direct.fill(PdfGlyph{Unknown, 0}); }
-    ~DocumentFont()
-    {
-        if (candidates)
-            FcFontSetDestroy(candidates);
-    }
 };
 
 PdfFonts::PdfFonts(const Document& document) : m_document(document)
@@ -199,20 +268,8 @@ PdfFonts::DocumentFont& PdfFonts::documentFont(uint16_t font)
         return *slot;
     slot = std::make_unique<DocumentFont>();
     const FontKey& key = m_document.fonts()[font];
-    // The family Qt paints with (after the Windows names' substitutions), so that the PDF shows the
-    // face the layout measured.
-    const QFontInfo info(toQFont(key));
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY,
-                       reinterpret_cast<const FcChar8*>(info.family().toUtf8().constData()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, key.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, key.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    slot->candidates = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-    FcPatternDestroy(pattern);
+    slot->candidates =
+        FamilyCache::instance().candidates(FamilyCache::instance().paintedFamily(key), key.bold, key.italic);
     // The first scalable face is the font's own; bitmap faces are passed over for the next one.
     if (slot->candidates) {
         for (int i = 0; i < slot->candidates->nfont && !slot->primary; ++i) {

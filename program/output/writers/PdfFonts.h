@@ -30,6 +30,7 @@ class PdfFonts
 public:
     explicit PdfFonts(const Document& document);
     ~PdfFonts();
+
     PdfFonts(const PdfFonts&) = delete;
     PdfFonts& operator=(const PdfFonts&) = delete;
 
