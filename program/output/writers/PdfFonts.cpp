@@ -122,46 +122,6 @@ private:
     std::map<QString, SetPointer> m_candidates;
 };
 
-QByteArray hex2(uint32_t value)
-{
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    const char digits[2] = {Digits[(value >> 4) & 15], Digits[value & 15]};
-    return QByteArray(digits, 2);
-}
-
-// The code of a glyph as the content streams show it, in hex.
-QByteArray codeHex(bool narrow, uint16_t glyph)
-{
-    if (!narrow)
-        return hex4(glyph);
-    return narrowCodeLength(glyph) == 1 ? hex2(glyph) : hex4(narrowCode(glyph));
-}
-
-// The CMap of narrow codes: one byte below 0x80 for the glyph of that id, two from 0x8000 for the
-// glyph of the code less 0x8000. A range may differ only in its last byte: one for each high byte
-// some face's codes have (highBytes, by high byte less 0x80).
-QByteArray narrowCodeCMap(const std::array<bool, 128>& highBytes)
-{
-    QByteArray cmap = "%!PS-Adobe-3.0 Resource-CMap\n/CIDInit /ProcSet findresource begin\n12 dict begin\n"
-                      "begincmap\n/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
-                      "def\n/CMapName /Folionix-Narrow def\n/CMapType 1 def\n"
-                      "2 begincodespacerange\n<00> <7F>\n<8000> <FFFF>\nendcodespacerange\n";
-    std::vector<QByteArray> ranges{"<00> <7F> 0\n"};
-    for (uint32_t high = 0x80; high <= 0xFF; ++high)
-        if (highBytes[high - 0x80])
-            ranges.push_back("<" + hex2(high) + "00> <" + hex2(high) + "FF> " +
-                             QByteArray::number((high - 0x80) * 256) + "\n");
-    for (size_t i = 0; i < ranges.size(); i += 100) {
-        const size_t end = std::min(ranges.size(), i + 100);
-        cmap += QByteArray::number(qsizetype(end - i)) + " begincidrange\n";
-        for (size_t k = i; k < end; ++k)
-            cmap += ranges[k];
-        cmap += "endcidrange\n";
-    }
-    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-    return cmap;
-}
-
 // A name's bytes as a PostScript name allows them (no blanks, no delimiters).
 QByteArray postScriptName(QByteArray name)
 {
@@ -183,7 +143,6 @@ struct PdfFonts::Face
     hb_font_t* font = nullptr;
     unsigned unitsPerEm = 1000;
     bool cff = false;
-    bool narrow = false; // shown with narrow codes: at most NarrowCodeGlyphs glyphs
     bool fixedPitch = false;
     double italicAngle = 0;
     bool slanted = false; // an italic or oblique face
@@ -210,7 +169,6 @@ struct PdfFonts::Face
         const unsigned glyphs = hb_face_get_glyph_count(face);
         if (glyphs == 0)
             return false;
-        narrow = glyphs <= NarrowCodeGlyphs;
         hb_blob_t* glyf = hb_face_reference_table(face, HB_TAG('g', 'l', 'y', 'f'));
         hb_blob_t* cffTable = hb_face_reference_table(face, HB_TAG('C', 'F', 'F', ' '));
         const bool outlines = hb_blob_get_length(glyf) > 0 || hb_blob_get_length(cffTable) > 0;
@@ -296,7 +254,6 @@ uint16_t PdfFonts::faceFor(const QByteArray& file, int index)
         return UINT16_MAX;
     m_advances.push_back(face->advances.data());
     m_resourceNames.push_back("F" + QByteArray::number(qsizetype(m_faces.size())));
-    m_narrow.push_back(face->narrow);
     m_faces.push_back(std::move(face));
     return uint16_t(m_faces.size() - 1);
 }
@@ -464,13 +421,6 @@ void PdfFonts::reserveObjects(PdfObjects& objects)
 bool PdfFonts::writeFonts(PdfObjects& objects, QString* error)
 {
     reserveObjects(objects);
-    // The narrow codes' CMap, one for all faces that use it, with the ranges their glyphs need.
-    int narrowEncoding = 0;
-    std::array<bool, 128> highBytes{};
-    for (auto& face : m_faces)
-        for (size_t g = 0x80; face->narrow && g < face->used.size(); ++g)
-            if (face->used[g])
-                highBytes[(narrowCode(uint16_t(g)) >> 8) & 0x7F] = true;
     for (auto& facePointer : m_faces) {
         Face& face = *facePointer;
         std::vector<uint16_t> glyphs;
@@ -544,17 +494,8 @@ bool PdfFonts::writeFonts(PdfObjects& objects, QString* error)
         const int fontFile = objects.reserve();
         const int toUnicode = objects.reserve();
 
-        if (face.narrow && narrowEncoding == 0) {
-            narrowEncoding = objects.reserve();
-            objects.writeStream(narrowEncoding,
-                                " /Type /CMap /CMapName /Folionix-Narrow /CIDSystemInfo << /Registry (Adobe) "
-                                "/Ordering (Identity) /Supplement 0 >>",
-                                narrowCodeCMap(highBytes));
-        }
-        const QByteArray encoding =
-            face.narrow ? QByteArray::number(narrowEncoding) + " 0 R" : QByteArray("/Identity-H");
-        QByteArray type0 = "<< /Type /Font /Subtype /Type0 /BaseFont " + pdfName(baseName) + " /Encoding " +
-                           encoding + " /DescendantFonts [" + QByteArray::number(cidFont) +
+        QByteArray type0 = "<< /Type /Font /Subtype /Type0 /BaseFont " + pdfName(baseName) +
+                           " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(cidFont) +
                            " 0 R] /ToUnicode " + QByteArray::number(toUnicode) + " 0 R >>";
         objects.writeObject(face.object, type0);
 
@@ -615,10 +556,8 @@ bool PdfFonts::writeFonts(PdfObjects& objects, QString* error)
 
         QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                           "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-                          "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n" +
-                          QByteArray(face.narrow ? "2 begincodespacerange\n<00> <7F>\n<8000> <FFFF>\n"
-                                                 : "1 begincodespacerange\n<0000> <FFFF>\n") +
-                          "endcodespacerange\n";
+                          "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                          "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
         std::vector<uint16_t> mapped;
         for (uint16_t g : glyphs)
             if (face.unicode[g] != 0)
@@ -630,7 +569,7 @@ bool PdfFonts::writeFonts(PdfObjects& objects, QString* error)
                 const uint16_t g = mapped[k];
                 char32_t code = face.unicode[g];
                 // A control character was drawn as its picture; copying gives the picture.
-                cmap += "<" + codeHex(face.narrow, g) + "> <";
+                cmap += "<" + hex4(g) + "> <";
                 if (code > 0xFFFF) {
                     cmap += hex4(QChar::highSurrogate(code));
                     cmap += hex4(QChar::lowSurrogate(code));

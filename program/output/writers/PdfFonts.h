@@ -20,21 +20,6 @@ struct PdfGlyph
     uint16_t glyph = 0;
 };
 
-// The character codes of a font in a content stream. A listing's glyphs are nearly all ASCII, whose
-// glyph ids are below 128 in the common faces: in a face with at most 32768 glyphs such a glyph is
-// one byte, its id; any other is two, 0x8000 + its id. Larger faces keep two bytes, the id, for
-// every glyph (Identity-H).
-constexpr unsigned NarrowCodeGlyphs = 0x8000;
-// The code of glyph in a face with narrow codes, and how many bytes it takes.
-constexpr unsigned narrowCode(uint16_t glyph)
-{
-    return glyph < 0x80 ? glyph : 0x8000u + glyph;
-}
-constexpr int narrowCodeLength(uint16_t glyph)
-{
-    return glyph < 0x80 ? 1 : 2;
-}
-
 // The fonts of one PDF file. Each font of the document is found as an installed face file (the face Qt
 // resolves the family to, in the weight and slant asked for); characters that face lacks come from the
 // faces fontconfig proposes for them, as on screen (Chinese from a CJK face). Every face used becomes one
@@ -72,9 +57,6 @@ public:
     double underlinePosition(uint16_t face) const;
     double underlineThickness(uint16_t face) const;
 
-    // Whether a face's glyphs are shown with narrow codes (else two bytes, the glyph id).
-    bool narrowCodes(uint16_t face) const { return m_narrow[face]; }
-
     // The resource name of a face ("F0") and the object the font will be written to.
     const QByteArray& resourceName(uint16_t face) const { return m_resourceNames[face]; }
     int objectNumber(uint16_t face) const;
@@ -100,7 +82,6 @@ private:
     // By face: its advances (by glyph, -1 not measured yet) and its resource name.
     std::vector<double*> m_advances;
     std::vector<QByteArray> m_resourceNames;
-    std::vector<bool> m_narrow;
     std::vector<std::unique_ptr<DocumentFont>> m_fonts;
     std::vector<PdfGlyph> m_mapped; // what map gave last, at its start; only ever grows
 };

@@ -488,9 +488,8 @@ private:
                 m_lineY = ty;
                 m_penX = tx / 100.0;
             }
-            // The glyphs' codes as a literal string (half the size of hex, and the stream is mostly
-            // glyphs): one byte for most of a listing's glyphs, else two. Only ( ) \ and the line
-            // ends need escaping.
+            // The glyph ids as a literal string of two bytes each: half the size of hex, and the
+            // stream is mostly glyphs. Only ( ) \ and CR need escaping (a bare CR would read as LF).
             const double segmentStart = advance;
             size_t end = i;
             while (end < glyphs.size() && glyphs[end].face == face)
@@ -504,18 +503,10 @@ private:
             char* out = m_out.room(qsizetype(end - i) * 4 + 8);
             if (!joins)
                 *out++ = '(';
-            if (m_fonts.narrowCodes(face)) {
-                for (size_t k = i; k < end; ++k) {
-                    const uint16_t g = glyphs[k].glyph;
-                    out = appendNarrowCode(out, g);
-                    advance += m_fonts.advance(face, g) * facts.size / 1000.0 * 20.0;
-                }
-            } else {
-                for (size_t k = i; k < end; ++k) {
-                    const uint16_t g = glyphs[k].glyph;
-                    out = appendGlyphBytes(out, g);
-                    advance += m_fonts.advance(face, g) * facts.size / 1000.0 * 20.0;
-                }
+            for (size_t k = i; k < end; ++k) {
+                const uint16_t g = glyphs[k].glyph;
+                out = appendGlyphBytes(out, g);
+                advance += m_fonts.advance(face, g) * facts.size / 1000.0 * 20.0;
             }
             for (const char c : {')', ' ', 'T', 'j', '\n'})
                 *out++ = c;
@@ -534,14 +525,6 @@ private:
         return advance;
     }
 
-    // Appends a glyph's narrow code to a literal string being made in out.
-    static char* appendNarrowCode(char* out, uint16_t glyph)
-    {
-        if (glyph >= 0x80)
-            return appendGlyphBytes(out, uint16_t(narrowCode(glyph)));
-        return appendStringByte(out, static_cast<unsigned char>(glyph));
-    }
-
     // Appends a glyph id's two bytes to a literal string being made in out.
     static char* appendGlyphBytes(char* out, uint16_t glyph)
     {
@@ -553,16 +536,16 @@ private:
             out[1] = char(low);
             return out + 2;
         }
-        return appendStringByte(appendStringByte(out, high), low);
-    }
-
-    static char* appendStringByte(char* out, unsigned char c)
-    {
-        if (EscapedBytes[c]) {
-            *out++ = '\\';
-            *out++ = c == '\r' ? 'r' : c == '\n' ? 'n' : char(c);
-        } else {
-            *out++ = char(c);
+        for (const unsigned char c : {high, low}) {
+            if (c == '\r' || c == '\n') {
+                *out++ = '\\';
+                *out++ = c == '\r' ? 'r' : 'n';
+            } else if (EscapedBytes[c]) {
+                *out++ = '\\';
+                *out++ = char(c);
+            } else {
+                *out++ = char(c);
+            }
         }
         return out;
     }
