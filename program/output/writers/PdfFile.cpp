@@ -55,32 +55,77 @@ void appendPdfNumber(QByteArray& out, double value, int decimals)
 char* pdfNumberDigits(char* const end, double value, int decimals)
 {
     // Content streams are mostly numbers: this runs for every coordinate, so digits are made by hand
-    // into a small buffer, backwards, and appended once.
+    // into a small buffer, backwards, two at a time, and appended once.
     static constexpr double Scales[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    static constexpr char Pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     decimals = std::clamp(decimals, 0, 6);
     double scaled = std::isfinite(value) ? value * Scales[decimals] : 0;
     const bool negative = scaled < 0;
     // Beyond this nothing on a page is meaningful; the bound keeps the conversion defined.
     const double magnitude = std::min(negative ? -scaled : scaled, 9.0e15);
-    unsigned long long whole = static_cast<unsigned long long>(magnitude + 0.5);
-    char* p = end;
-    int places = decimals;
-    // Fraction digits without trailing zeros.
-    while (places > 0 && whole % 10 == 0) {
-        whole /= 10;
-        --places;
+    const auto whole = static_cast<unsigned long long>(magnitude + 0.5);
+    // The whole part and the fraction's digits (constant divisors: no division instruction).
+    unsigned long long integer = whole;
+    unsigned fraction = 0;
+    switch (decimals) {
+    case 1:
+        integer = whole / 10;
+        fraction = unsigned(whole % 10);
+        break;
+    case 2:
+        integer = whole / 100;
+        fraction = unsigned(whole % 100);
+        break;
+    case 3:
+        integer = whole / 1000;
+        fraction = unsigned(whole % 1000);
+        break;
+    case 4:
+        integer = whole / 10000;
+        fraction = unsigned(whole % 10000);
+        break;
+    case 5:
+        integer = whole / 100000;
+        fraction = unsigned(whole % 100000);
+        break;
+    case 6:
+        integer = whole / 1000000;
+        fraction = unsigned(whole % 1000000);
+        break;
+    default:
+        break;
     }
-    if (places > 0) {
+    char* p = end;
+    if (fraction != 0) {
+        // Fraction digits without trailing zeros, the leading ones kept.
+        int places = decimals;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --places;
+        }
         for (int i = 0; i < places; ++i) {
-            *--p = char('0' + whole % 10);
-            whole /= 10;
+            *--p = char('0' + fraction % 10);
+            fraction /= 10;
         }
         *--p = '.';
     }
-    do {
-        *--p = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0);
+    while (integer >= 100) {
+        const auto pair = unsigned(integer % 100);
+        integer /= 100;
+        p -= 2;
+        p[0] = Pairs[2 * pair];
+        p[1] = Pairs[2 * pair + 1];
+    }
+    if (integer >= 10) {
+        p -= 2;
+        p[0] = Pairs[2 * integer];
+        p[1] = Pairs[2 * integer + 1];
+    } else {
+        *--p = char('0' + integer);
+    }
     if (negative && !(p[0] == '0' && p + 1 == end))
         *--p = '-';
     return p;

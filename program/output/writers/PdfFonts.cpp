@@ -11,6 +11,7 @@
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -47,6 +48,79 @@ QByteArray hex4(uint32_t value)
     }
     return out;
 }
+
+// What a font's family resolves to and the faces fontconfig proposes for it, found once for the
+// process: each export's fonts are the same few, and these look-ups cost more than anything else a
+// font needs. Entries live as long as the process; fontconfig's sets are only read once made.
+class FamilyCache
+{
+public:
+    static FamilyCache& instance()
+    {
+        static FamilyCache cache;
+        return cache;
+    }
+
+    QString paintedFamily(const FontKey& key)
+    {
+        const QString name = keyName(key);
+        {
+            std::lock_guard lock(m_mutex);
+            const auto it = m_families.constFind(name);
+            if (it != m_families.constEnd())
+                return *it;
+        }
+        // The family Qt paints with (after the Windows names' substitutions), so that the PDF shows
+        // the face the layout measured.
+        const QString family = QFontInfo(toQFont(key)).family();
+        std::lock_guard lock(m_mutex);
+        m_families.insert(name, family);
+        return family;
+    }
+
+    // The faces for family in fontconfig's order of preference; null when there are none.
+    const FcFontSet* candidates(const QString& family, bool bold, bool italic)
+    {
+        const QString name = family + QLatin1Char(bold ? '1' : '0') + QLatin1Char(italic ? '1' : '0');
+        std::lock_guard lock(m_mutex);
+        const auto it = m_candidates.find(name);
+        if (it != m_candidates.end())
+            return it->second.get();
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.toUtf8().constData()));
+        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+        FcPatternDestroy(pattern);
+        return m_candidates.emplace(name, SetPointer(sorted)).first->second.get();
+    }
+
+private:
+    static QString keyName(const FontKey& key)
+    {
+        return key.family + QLatin1Char('\0') + QString::number(key.pointSize) +
+               QLatin1Char(key.bold ? '1' : '0') + QLatin1Char(key.italic ? '1' : '0') +
+               QLatin1Char(key.underline ? '1' : '0');
+    }
+
+    struct SetDeleter
+    {
+        void operator()(FcFontSet* set) const
+        {
+            if (set)
+                FcFontSetDestroy(set);
+        }
+    };
+    using SetPointer = std::unique_ptr<FcFontSet, SetDeleter>;
+
+    std::mutex m_mutex;
+    QHash<QString, QString> m_families;
+    std::map<QString, SetPointer> m_candidates;
+};
 
 // A name's bytes as a PostScript name allows them (no blanks, no delimiters).
 QByteArray postScriptName(QByteArray name)
@@ -150,17 +224,15 @@ struct PdfFonts::Face
 // One font of the document: its faces in fontconfig's order of preference and the glyphs found so far.
 struct PdfFonts::DocumentFont
 {
-    FcFontSet* candidates = nullptr;
+    static constexpr uint16_t Unknown = UINT16_MAX; // no face has that index
+    const FcFontSet* candidates = nullptr;          // the process's, shared
     std::optional<uint16_t> primary;
-    std::array<PdfGlyph, 256> latin1{};
-    std::array<bool, 256> latin1Known{};
+    // By UTF-16 unit below 256 (a control character: its picture's glyph), face Unknown not looked up
+    // yet: listings are nearly all ASCII, and this makes each of their characters one look-up.
+    std::array<PdfGlyph, 256> direct;
     QHash<char32_t, PdfGlyph> others;
 
-    ~DocumentFont()
-    {
-        if (candidates)
-            FcFontSetDestroy(candidates);
-    }
+    DocumentFont() { direct.fill(PdfGlyph{Unknown, 0}); }
 };
 
 PdfFonts::PdfFonts(const Document& document) : m_document(document)
@@ -180,6 +252,8 @@ uint16_t PdfFonts::faceFor(const QByteArray& file, int index)
     face->index = index;
     if (!face->load())
         return UINT16_MAX;
+    m_advances.push_back(face->advances.data());
+    m_resourceNames.push_back("F" + QByteArray::number(qsizetype(m_faces.size())));
     m_faces.push_back(std::move(face));
     return uint16_t(m_faces.size() - 1);
 }
@@ -194,20 +268,8 @@ PdfFonts::DocumentFont& PdfFonts::documentFont(uint16_t font)
         return *slot;
     slot = std::make_unique<DocumentFont>();
     const FontKey& key = m_document.fonts()[font];
-    // The family Qt paints with (after the Windows names' substitutions), so that the PDF shows the
-    // face the layout measured.
-    const QFontInfo info(toQFont(key));
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY,
-                       reinterpret_cast<const FcChar8*>(info.family().toUtf8().constData()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, key.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, key.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    slot->candidates = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-    FcPatternDestroy(pattern);
+    slot->candidates =
+        FamilyCache::instance().candidates(FamilyCache::instance().paintedFamily(key), key.bold, key.italic);
     // The first scalable face is the font's own; bitmap faces are passed over for the next one.
     if (slot->candidates) {
         for (int i = 0; i < slot->candidates->nfont && !slot->primary; ++i) {
@@ -265,45 +327,66 @@ PdfGlyph PdfFonts::lookup(DocumentFont& font, char32_t code)
     return {font.primary.value_or(0), 0};
 }
 
-void PdfFonts::map(uint16_t font, QStringView text, std::vector<PdfGlyph>& out)
+PdfGlyph PdfFonts::firstUse(DocumentFont& font, char32_t code)
+{
+    const PdfGlyph glyph = lookup(font, code);
+    Face& face = *m_faces[glyph.face];
+    if (!face.used[glyph.glyph]) {
+        face.used[glyph.glyph] = true;
+        face.unicode[glyph.glyph] = glyph.glyph == 0 ? 0 : code;
+        face.advance(glyph.glyph);
+    }
+    return glyph;
+}
+
+std::span<const PdfGlyph> PdfFonts::map(uint16_t font, QStringView text)
+{
+    DocumentFont& entry = font < m_fonts.size() && m_fonts[font] ? *m_fonts[font] : documentFont(font);
+    if (!entry.primary && m_faces.empty())
+        return {}; // no scalable face at all on this system
+    if (m_mapped.size() < size_t(text.size()))
+        m_mapped.resize(size_t(text.size())); // a surrogate pair takes one place of the two
+    PdfGlyph* const first = m_mapped.data();
+    PdfGlyph* put = first;
+    const char16_t* units = text.utf16();
+    const qsizetype count = text.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t unit = units[i];
+        if (unit < 256) {
+            PdfGlyph glyph = entry.direct[unit];
+            if (glyph.face == DocumentFont::Unknown) {
+                glyph = firstUse(entry, unit < 0x20 ? char32_t(unit) + 0x2400 : char32_t(unit));
+                entry.direct[unit] = glyph;
+            }
+            *put++ = glyph;
+            continue;
+        }
+        char32_t code = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < count && QChar::isLowSurrogate(units[i + 1])) {
+            code = QChar::surrogateToUcs4(unit, units[i + 1]);
+            ++i;
+        }
+        const auto it = entry.others.constFind(code);
+        if (it != entry.others.constEnd()) {
+            *put++ = *it;
+        } else {
+            const PdfGlyph glyph = firstUse(entry, code);
+            entry.others.insert(code, glyph);
+            *put++ = glyph;
+        }
+    }
+    return {first, size_t(put - first)};
+}
+
+PdfGlyph PdfFonts::glyphOf(uint16_t font, char32_t code)
 {
     DocumentFont& entry = documentFont(font);
     if (!entry.primary && m_faces.empty())
-        return; // no scalable face at all on this system
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t code = text[i].unicode();
-        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
-            ++i;
-        }
-        if (code < 0x20)
-            code += 0x2400;
-        PdfGlyph glyph;
-        if (code < 256) {
-            if (!entry.latin1Known[code]) {
-                entry.latin1[code] = lookup(entry, code);
-                entry.latin1Known[code] = true;
-            }
-            glyph = entry.latin1[code];
-        } else {
-            const auto it = entry.others.constFind(code);
-            if (it != entry.others.constEnd()) {
-                glyph = *it;
-            } else {
-                glyph = lookup(entry, code);
-                entry.others.insert(code, glyph);
-            }
-        }
-        Face& face = *m_faces[glyph.face];
-        if (!face.used[glyph.glyph]) {
-            face.used[glyph.glyph] = true;
-            face.unicode[glyph.glyph] = glyph.glyph == 0 ? 0 : code;
-        }
-        out.push_back(glyph);
-    }
+        return {};
+    return lookup(entry, code < 0x20 ? code + 0x2400 : code);
 }
 
-double PdfFonts::advance(uint16_t face, uint16_t glyph) const
+double PdfFonts::measure(uint16_t face, uint16_t glyph) const
 {
     return m_faces[face]->advance(glyph);
 }
@@ -316,11 +399,6 @@ double PdfFonts::underlinePosition(uint16_t face) const
 double PdfFonts::underlineThickness(uint16_t face) const
 {
     return m_faces[face]->underlineThickness;
-}
-
-QByteArray PdfFonts::resourceName(uint16_t face) const
-{
-    return "F" + QByteArray::number(face);
 }
 
 int PdfFonts::objectNumber(uint16_t face) const

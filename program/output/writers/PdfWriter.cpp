@@ -9,15 +9,35 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QImage>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 
 namespace folionix {
 
 namespace {
+
+// std::llround (halves away from zero) without the library call, for the two positions of every run.
+// Taking the whole part off is exact below 2^52, so the halves are decided exactly as there.
+long long roundToWhole(double value)
+{
+    if (!(std::abs(value) < 4.0e15))
+        return std::llround(value);
+    long long whole = static_cast<long long>(value); // towards zero
+    const double rest = value - double(whole);
+    if (rest >= 0.5)
+        ++whole;
+    else if (rest <= -0.5)
+        --whole;
+    return whole;
+}
 
 // The control points of a quarter ellipse drawn as one cubic curve lie this far along the tangents.
 constexpr double Kappa = 0.5522847498;
@@ -91,8 +111,9 @@ class PdfXObjects
 public:
     explicit PdfXObjects(const Document& document) : m_document(document) {}
 
-    // The form that draws this box (pen, brush and all) with its bottom-left corner at the origin.
-    QByteArray roundedBox(const Shape& shape, PdfObjects& objects)
+    // The form that draws this box (pen, brush and all) with its bottom-left corner at the origin, as
+    // a name object ("/Bx0").
+    const QByteArray& roundedBox(const Shape& shape, PdfObjects& objects)
     {
         // Boxes that draw alike share their form.
         const BoxKey key{std::abs(shape.x2 - shape.x1),
@@ -118,7 +139,7 @@ public:
         content += shape.filled ? "B\n" : "S\n";
         const auto it = m_forms.find(content);
         if (it != m_forms.end())
-            return m_boxes.emplace(key, it->second.first).first->second;
+            return m_boxes.emplace(key, pdfName(it->second.first)).first->second;
         const double margin = pen + 1;
         const int object = objects.reserve();
         objects.writeStream(object,
@@ -128,8 +149,7 @@ public:
                             content);
         const QByteArray name = "Bx" + QByteArray::number(qsizetype(m_forms.size()));
         m_forms.emplace(content, std::make_pair(name, object));
-        m_boxes.emplace(key, name);
-        return name;
+        return m_boxes.emplace(key, pdfName(name)).first->second;
     }
 
     // The resource name of the picture, its object written now if it was not before; empty for a
@@ -199,7 +219,7 @@ private:
     std::map<uint32_t, std::pair<QByteArray, int>> m_objects;
     std::map<QByteArray, std::pair<QByteArray, int>> m_forms; // by content
     using BoxKey = std::tuple<float, float, float, float, int32_t, WinColor, WinColor, bool>;
-    std::map<BoxKey, QByteArray> m_boxes;
+    std::map<BoxKey, QByteArray> m_boxes; // their forms' names as name objects
 };
 
 // Per document font: what the content streams need beyond the glyphs.
@@ -212,24 +232,36 @@ struct FontFacts
 };
 
 // The bytes of a content stream as they are made. Every operator and number of a page is appended
-// one by one, so an append is kept to a bounds check and a copy.
+// one by one, so an append is kept to a bounds check and a copy. One buffer serves every page of a
+// file: its room is made once, and bytes are never set before they are written.
 class ContentBuffer
 {
 public:
-    void reserve(qsizetype size) { m_bytes.reserve(size_t(size)); }
-    qsizetype size() const { return qsizetype(m_bytes.size()); }
-    char* data() { return m_bytes.data(); }
-    void resize(qsizetype size) { m_bytes.resize(size_t(size)); }
-    void chop(qsizetype count) { m_bytes.resize(m_bytes.size() - size_t(count)); }
-    void append(const char* bytes, qsizetype count) { m_bytes.append(bytes, size_t(count)); }
+    void clear() { m_size = 0; }
+    qsizetype size() const { return m_size; }
+    // Room for count more bytes after the end: write them there and set the end with setEnd.
+    char* room(qsizetype count)
+    {
+        if (m_capacity - m_size < count)
+            grow(count);
+        return m_data.get() + m_size;
+    }
+    void setEnd(const char* end) { m_size = end - m_data.get(); }
+    void chop(qsizetype count) { m_size -= count; }
+    void append(const char* bytes, qsizetype count)
+    {
+        std::memcpy(room(count), bytes, size_t(count));
+        m_size += count;
+    }
     ContentBuffer& operator+=(char c)
     {
-        m_bytes.push_back(c);
+        *room(1) = c;
+        ++m_size;
         return *this;
     }
     ContentBuffer& operator+=(const char* text)
     {
-        m_bytes.append(text);
+        append(text, qsizetype(std::strlen(text)));
         return *this;
     }
     ContentBuffer& operator+=(const QByteArray& bytes)
@@ -246,10 +278,22 @@ public:
         *end = suffix;
         append(start, end - start + (suffix ? 1 : 0));
     }
-    QByteArray toByteArray() const { return QByteArray(m_bytes.data(), size()); }
+    QByteArrayView view() const { return QByteArrayView(m_data.get(), m_size); }
 
 private:
-    std::string m_bytes;
+    void grow(qsizetype count)
+    {
+        const qsizetype capacity = std::max({m_size + count, m_capacity * 2, qsizetype(64 * 1024)});
+        auto data = std::make_unique_for_overwrite<char[]>(size_t(capacity));
+        if (m_size > 0)
+            std::memcpy(data.get(), m_data.get(), size_t(m_size));
+        m_data = std::move(data);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char[]> m_data;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
 };
 
 // The content stream of one page, made straight from the page's items in drawing order. Coordinates
@@ -258,14 +302,15 @@ class PageContent
 {
 public:
     PageContent(const Document& document, const Page& page, PdfFonts& fonts, PdfXObjects& xobjects,
-                PdfObjects& objects, std::vector<FontFacts>& facts)
+                PdfObjects& objects, std::vector<FontFacts>& facts, ContentBuffer& out)
         : m_document(document), m_page(page), m_fonts(fonts), m_xobjects(xobjects), m_objects(objects),
-          m_facts(facts)
+          m_facts(facts), m_out(out)
     {}
 
-    QByteArray make()
+    // The page's content, in out until its next use.
+    QByteArrayView make()
     {
-        m_out.reserve(64 * 1024);
+        m_out.clear();
         // Shapes are painted with flat caps and the painter's bevelled joins (the PDF default mitres).
         m_out += "2 j\n";
         const double scale = m_page.scalePercent > 0 ? m_page.scalePercent / 100.0 : 1.0;
@@ -298,7 +343,7 @@ public:
             cursor.skip(kind);
         }
         endText();
-        return m_out.toByteArray();
+        return m_out.view();
     }
 
 private:
@@ -391,16 +436,15 @@ private:
     double writeText(uint16_t font, QStringView text, double x, double y, WinColor color)
     {
         const FontFacts& facts = factsOf(font);
-        m_glyphs.clear();
-        m_fonts.map(font, text, m_glyphs);
-        if (m_glyphs.empty())
+        const std::span<const PdfGlyph> glyphs = m_fonts.map(font, text);
+        if (glyphs.empty())
             return 0;
         beginText();
         setFill(color);
         const double baseline = y + facts.ascent;
         double advance = 0; // twips
-        for (size_t i = 0; i < m_glyphs.size();) {
-            const uint16_t face = m_glyphs[i].face;
+        for (size_t i = 0; i < glyphs.size();) {
+            const uint16_t face = glyphs[i].face;
             if (face != m_face || facts.size != m_size) {
                 m_out += '/';
                 m_out += m_fonts.resourceName(face);
@@ -412,12 +456,17 @@ private:
             }
             // Italic text in a face without a slant is slanted by the text matrix, as the screen
             // draws it.
-            const double skew = m_fonts.slantedOver(font, face) ? ObliqueSkew : 0;
+            if (font != m_slantFont || face != m_slantFace) {
+                m_slantFont = font;
+                m_slantFace = face;
+                m_slantedOver = m_fonts.slantedOver(font, face);
+            }
+            const double skew = m_slantedOver ? ObliqueSkew : 0;
             // Positions in hundredths of a point, so relative moves add up exactly. Text that goes on
             // where the previous glyphs ended (the next token of a line) needs no move: the widths
             // put it within a twip of where the layout has it.
-            const long long tx = std::llround(px(x + advance) * 100);
-            const long long ty = std::llround(py(baseline) * 100);
+            const long long tx = roundToWhole(px(x + advance) * 100);
+            const long long ty = roundToWhole(py(baseline) * 100);
             const bool moved = ty != m_lineY || std::abs(px(x + advance) - m_penX) > 0.05;
             if (skew != m_skew || (moved && skew != 0)) {
                 // A slanted matrix would slant relative moves too: slanted text is placed absolutely.
@@ -443,7 +492,7 @@ private:
             // stream is mostly glyphs. Only ( ) \ and CR need escaping (a bare CR would read as LF).
             const double segmentStart = advance;
             size_t end = i;
-            while (end < m_glyphs.size() && m_glyphs[end].face == face)
+            while (end < glyphs.size() && glyphs[end].face == face)
                 ++end;
             // Glyphs that follow the last string with nothing in between (the same font, colour and
             // line) join it: one string for the tokens of a line in one colour.
@@ -451,25 +500,23 @@ private:
             if (joins)
                 m_out.chop(5); // ") Tj\n"
             // At most four bytes a glyph (both escaped), the parentheses and the operator.
-            const qsizetype at = m_out.size();
-            m_out.resize(at + qsizetype(end - i) * 4 + 8);
-            char* out = m_out.data() + at;
+            char* out = m_out.room(qsizetype(end - i) * 4 + 8);
             if (!joins)
                 *out++ = '(';
             for (size_t k = i; k < end; ++k) {
-                const uint16_t g = m_glyphs[k].glyph;
+                const uint16_t g = glyphs[k].glyph;
                 out = appendGlyphBytes(out, g);
                 advance += m_fonts.advance(face, g) * facts.size / 1000.0 * 20.0;
             }
             for (const char c : {')', ' ', 'T', 'j', '\n'})
                 *out++ = c;
-            m_out.resize(out - m_out.data());
+            m_out.setEnd(out);
             m_stringEnd = m_out.size();
             i = end;
             m_penX += (advance - segmentStart) / 20.0; // the PDF's own pen: where the widths took it
         }
         if (facts.underline) {
-            const uint16_t face = m_glyphs.front().face;
+            const uint16_t face = glyphs.front().face;
             const double thickness = std::max(0.05, m_fonts.underlineThickness(face) * facts.size / 1000.0);
             const double top =
                 py(baseline) + m_fonts.underlinePosition(face) * facts.size / 1000.0 + thickness / 2;
@@ -481,19 +528,36 @@ private:
     // Appends a glyph id's two bytes to a literal string being made in out.
     static char* appendGlyphBytes(char* out, uint16_t glyph)
     {
-        for (const char c : {char(glyph >> 8), char(glyph & 0xFF)}) {
-            if (c == '(' || c == ')' || c == '\\') {
+        // Most glyph ids have no byte to escape: both bytes at once, then the rare ones one by one.
+        const auto high = static_cast<unsigned char>(glyph >> 8);
+        const auto low = static_cast<unsigned char>(glyph & 0xFF);
+        if (!EscapedBytes[high] && !EscapedBytes[low]) {
+            out[0] = char(high);
+            out[1] = char(low);
+            return out + 2;
+        }
+        for (const unsigned char c : {high, low}) {
+            if (c == '\r' || c == '\n') {
                 *out++ = '\\';
-                *out++ = c;
-            } else if (c == '\r') {
+                *out++ = c == '\r' ? 'r' : 'n';
+            } else if (EscapedBytes[c]) {
                 *out++ = '\\';
-                *out++ = 'r';
+                *out++ = char(c);
             } else {
-                *out++ = c;
+                *out++ = char(c);
             }
         }
         return out;
     }
+
+    // The bytes a literal string escapes: parentheses and backslash, and the line ends (a bare CR
+    // reads as LF, and not every reader keeps a bare LF that follows another).
+    static constexpr std::array<bool, 256> EscapedBytes = [] {
+        std::array<bool, 256> escaped{};
+        for (const unsigned char c : {'(', ')', '\\', '\r', '\n'})
+            escaped[c] = true;
+        return escaped;
+    }();
 
     void writeRun(const TextRun& run)
     {
@@ -510,10 +574,8 @@ private:
         const QStringView text = m_document.textOf(box);
         double y = box.top;
         auto widthOf = [&](QStringView part) {
-            m_glyphs.clear();
-            m_fonts.map(box.font, part, m_glyphs);
             double width = 0;
-            for (const PdfGlyph& glyph : m_glyphs)
+            for (const PdfGlyph& glyph : m_fonts.map(box.font, part))
                 width += m_fonts.advance(glyph.face, glyph.glyph) * facts.size / 1000.0 * 20.0;
             return width;
         };
@@ -587,12 +649,12 @@ private:
         case Shape::Kind::RoundedBox: {
             // Listings repeat the same box (around every script delimiter): each shape is drawn once
             // as a form and placed where it goes.
-            const QByteArray name = m_xobjects.roundedBox(shape, m_objects);
+            const QByteArray& name = m_xobjects.roundedBox(shape, m_objects);
             m_out += "q 1 0 0 1 ";
             number(left);
             number(bottom);
             m_out += "cm ";
-            m_out += pdfName(name);
+            m_out += name;
             m_out += " Do Q\n";
             break;
         }
@@ -634,9 +696,8 @@ private:
     PdfXObjects& m_xobjects;
     PdfObjects& m_objects;
     std::vector<FontFacts>& m_facts;
-    ContentBuffer m_out;
+    ContentBuffer& m_out;
     std::vector<ColorOperator> m_colorOperators;
-    std::vector<PdfGlyph> m_glyphs;
     std::vector<Underline> m_underlines;
     bool m_inText = false;
     long long m_lineX = 0;
@@ -645,6 +706,10 @@ private:
     qsizetype m_stringEnd = -1; // where the last glyph string's ") Tj\n" ends in m_out
     int m_face = -1;
     double m_size = 0;
+    // Whether the last font and face asked about draw slanted.
+    int m_slantFont = -1;
+    int m_slantFace = -1;
+    bool m_slantedOver = false;
     // The graphics state starts black with a 1 point line.
     std::optional<WinColor> m_fill = WinColor(0);
     std::optional<WinColor> m_stroke = WinColor(0);
@@ -680,6 +745,7 @@ struct PdfStream::State
     PdfFonts fonts;
     PdfXObjects xobjects;
     std::vector<FontFacts> facts;
+    ContentBuffer contentBuffer;
     std::vector<PageRef> pages;
     int pagesObject = 0;
     int resourcesObject = 0;
@@ -693,7 +759,8 @@ struct PdfStream::State
         const double scale = page.scalePercent > 0 ? page.scalePercent / 100.0 : 1.0;
         const double width = page.width * scale / 20.0;
         const double height = page.height * scale / 20.0;
-        const QByteArray content = PageContent(document, page, fonts, xobjects, objects, facts).make();
+        const QByteArrayView content =
+            PageContent(document, page, fonts, xobjects, objects, facts, contentBuffer).make();
         const int contentObject = objects.reserve();
         objects.writeStream(contentObject, "", content);
         const int pageObject = objects.reserve();

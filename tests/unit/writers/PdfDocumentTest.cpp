@@ -192,6 +192,56 @@ TEST_F(PdfDocumentTest, ListingPassesTheCheckerWithEmbeddedSubsetFontsAndUnicode
                     qPrintable(CompactFontFamily));
 }
 
+// The glyph codes in the pages' strings are bytes of any value; line ends among them are escaped,
+// since a reader may take a bare CR for LF and drop a bare LF that follows another.
+TEST_F(PdfDocumentTest, GlyphStringsHoldNoBareLineEnds)
+{
+    PrintSurface surface;
+    buildListing(surface);
+    ASSERT_EQ(writeFile(surface.document(), path, listingInfo()), QString());
+    const QString qpdf = tool("qpdf");
+    if (qpdf.isEmpty())
+        GTEST_SKIP() << "qpdf is not installed";
+    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    const auto expand = runTool(qpdf, {QStringLiteral("--qdf"), QStringLiteral("--normalize-content=n"),
+                                       QStringLiteral("--object-streams=disable"), path, plain});
+    ASSERT_EQ(expand.exitCode, 0) << expand.err.toStdString();
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    int strings = 0;
+    for (qsizetype at = bytes.indexOf("%% Contents for page"); at >= 0;
+         at = bytes.indexOf("%% Contents for page", at + 1)) {
+        const qsizetype start = bytes.indexOf("stream\n", at) + 7;
+        const qsizetype end = bytes.indexOf("endstream", start);
+        ASSERT_GT(start, 6);
+        ASSERT_GT(end, start);
+        // Literal strings, with their escapes and balanced parentheses.
+        int depth = 0;
+        for (qsizetype i = start; i < end; ++i) {
+            const char c = bytes[i];
+            if (depth == 0) {
+                if (c == '(') {
+                    depth = 1;
+                    ++strings;
+                }
+                continue;
+            }
+            if (c == '\\') {
+                ++i;
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')') {
+                --depth;
+            } else {
+                ASSERT_TRUE(c != '\n' && c != '\r')
+                    << "a bare line end in a string at " << i << " of " << plain.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(strings, 10);
+}
+
 TEST_F(PdfDocumentTest, TextCopiesBackAsTheTextExportHasIt)
 {
     PrintSurface surface;

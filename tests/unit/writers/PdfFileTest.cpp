@@ -5,7 +5,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using folionix::PdfObjects;
 
@@ -19,6 +22,44 @@ TEST(PdfNumbers, ShortestFormWithoutExponent)
     EXPECT_EQ(folionix::pdfNumber(1234567.25, 2), "1234567.25");
     EXPECT_EQ(folionix::pdfNumber(2.999, 2), "3");
     EXPECT_EQ(folionix::pdfNumber(-3.14159, 4), "-3.1416");
+}
+
+// Over a sweep of magnitudes, signs and places: the number read back is the value rounded to the
+// places asked for, written without exponent, trailing zeros, a bare point or a negative zero (up
+// to the bound of 9e15 units of the last place, beyond anything on a page).
+TEST(PdfNumbers, ReadBackAsTheValueRoundedToItsPlaces)
+{
+    std::vector<double> values = {0,       0.004, 0.005, 0.05,   0.5,      0.95,   0.995,   1.05,
+                                  1.005,   9.999, 10.01, 99.995, 100.5,    612,    792.25,  1234.5678,
+                                  65535.5, 1.0e6, 4.2e9, 1.0e12, 123456.7, 0.0001, 0.00049, 7.0e-7};
+    // Values along a page and beyond, with every kind of fraction.
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(i * 0.37 + (i % 7) * 0.001 + (i % 3) * 0.0123456);
+    for (const double magnitude : std::vector<double>(values)) {
+        for (const double value : {magnitude, -magnitude}) {
+            for (int decimals = 0; decimals <= 6; ++decimals) {
+                if (std::abs(value) * std::pow(10.0, decimals) >= 9.0e15)
+                    continue;
+                const QByteArray text = folionix::pdfNumber(value, decimals);
+                SCOPED_TRACE(QByteArray::number(value, 'g', 17).toStdString() + " at " +
+                             std::to_string(decimals) + " places: " + text.toStdString());
+                ASSERT_FALSE(text.isEmpty());
+                EXPECT_FALSE(text.contains('e') || text.contains('E'));
+                EXPECT_NE(text, "-0");
+                const qsizetype point = text.indexOf('.');
+                if (point >= 0) {
+                    EXPECT_LE(text.size() - point - 1, decimals);
+                    EXPECT_NE(text.back(), '0');
+                    EXPECT_NE(text.back(), '.');
+                }
+                bool ok = false;
+                const double back = text.toDouble(&ok);
+                ASSERT_TRUE(ok);
+                const double unit = std::pow(10.0, -decimals);
+                EXPECT_LE(std::abs(back - value), unit / 2 + std::abs(value) * 1e-12);
+            }
+        }
+    }
 }
 
 TEST(PdfNames, DelimitersBlanksAndHighBytesAreEscaped)
