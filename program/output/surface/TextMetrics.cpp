@@ -1,8 +1,12 @@
 #include "TextMetrics.h"
 
+#include "FontSetup.h"
+
 #include <QFontMetricsF>
 #include <QImage>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace folionix {
 
@@ -40,32 +44,103 @@ QFont toQFont(const FontKey& key)
     return font;
 }
 
+// What is measured once per process for a font. The ASCII table's control entries stay 0: their
+// control pictures go through font fallback, which costs more than all the rest, so each is measured
+// when first asked for.
+struct FontMetrics::Shared
+{
+    FontKey key;
+    bool substitutions = false; // measured with the program's font substitutions in place
+    double lineHeight = 0;
+    double ascent = 0;
+    std::array<double, 128> ascii{};
+
+    std::mutex controlMutex;
+    std::array<double, 0x20> control{};
+    std::atomic<uint32_t> controlsKnown{0};
+
+    // The advance of control character c (below 0x20), measured with font (a QFont of key) the
+    // first time any thread asks for it.
+    double controlAdvance(char16_t c, const QFont& font)
+    {
+        const uint32_t bit = 1u << c;
+        if (controlsKnown.load(std::memory_order_acquire) & bit)
+            return control[c];
+        const std::lock_guard lock(controlMutex);
+        if (!(controlsKnown.load(std::memory_order_relaxed) & bit)) {
+            // Control characters are shown as their control pictures (U+2400 on), so they take that room.
+            const QFontMetricsF metrics(font, &twipsDevice());
+            control[c] = std::round(metrics.horizontalAdvance(QString(QChar(char16_t(0x2400 + c)))));
+            controlsKnown.fetch_or(bit, std::memory_order_release);
+        }
+        return control[c];
+    }
+
+    // The entry for key, measured by the first caller; entries live as long as the process.
+    static Shared& of(const FontKey& key)
+    {
+        static std::mutex mutex;
+        static std::vector<std::unique_ptr<Shared>> entries;
+        // Faces measured before the substitutions were registered are other faces: kept apart.
+        const bool substitutions = fontSubstitutionsRegistered();
+        const std::lock_guard lock(mutex);
+        for (const auto& entry : entries) {
+            const FontKey& k = entry->key;
+            if (k.pointSize == key.pointSize && k.bold == key.bold && k.italic == key.italic &&
+                k.underline == key.underline && entry->substitutions == substitutions &&
+                k.family == key.family)
+                return *entry;
+        }
+        auto entry = std::make_unique<Shared>();
+        entry->key = key;
+        entry->substitutions = substitutions;
+        const QFontMetricsF metrics(toQFont(key), &twipsDevice());
+        entry->lineHeight = std::round(metrics.lineSpacing());
+        entry->ascent = metrics.ascent();
+        for (char16_t c = 0x20; c < 128; ++c)
+            entry->ascii[c] = std::round(metrics.horizontalAdvance(QChar(c)));
+        return *entries.emplace_back(std::move(entry));
+    }
+};
+
 double ascentOf(const FontKey& key)
 {
-    return QFontMetricsF(toQFont(key), &twipsDevice()).ascent();
+    return FontMetrics::Shared::of(key).ascent;
 }
 
-FontMetrics::FontMetrics(const FontKey& key) : m_key(key), m_font(toQFont(key))
+FontMetrics::FontMetrics(const FontKey& key)
+    : m_key(key), m_shared(&Shared::of(key)), m_lineHeight(m_shared->lineHeight), m_ascent(m_shared->ascent),
+      m_ascii(m_shared->ascii)
+{}
+
+const QFont& FontMetrics::font() const
 {
-    const QFontMetricsF metrics(m_font, &twipsDevice());
-    m_lineHeight = std::round(metrics.lineSpacing());
-    m_ascent = metrics.ascent();
-    for (char16_t c = 0; c < 128; ++c)
-        m_ascii[c] = std::round(metrics.horizontalAdvance(QChar(c)));
-    // Control characters are shown as their control pictures (U+2400 on), so they take that room.
-    for (char16_t c = 0; c < 0x20; ++c)
-        m_ascii[c] = std::round(metrics.horizontalAdvance(QString(QChar(char16_t(0x2400 + c)))));
+    if (!m_font)
+        m_font = toQFont(m_key);
+    return *m_font;
+}
+
+double FontMetrics::controlAdvance(char16_t c) const
+{
+    const uint32_t bit = 1u << c;
+    if (!(m_controlsKnown & bit)) {
+        m_ascii[c] = m_shared->controlAdvance(c, font());
+        m_controlsKnown |= bit;
+    }
+    return m_ascii[c];
 }
 
 double FontMetrics::advance(char32_t codePoint) const
 {
+    if (codePoint < 0x20)
+        return controlAdvance(char16_t(codePoint));
     if (codePoint < 128)
         return m_ascii[codePoint];
     const auto it = m_other.constFind(codePoint);
     if (it != m_other.constEnd())
         return *it;
     // Measured as a string so that font fallback (CJK and other scripts) takes part.
-    const QFontMetricsF metrics(m_font, &twipsDevice());
+    const QFontMetricsF metrics(font(), &twipsDevice());
     const char32_t cp[1] = {codePoint};
     const double value = std::round(metrics.horizontalAdvance(QString::fromUcs4(cp, 1)));
     m_other.insert(codePoint, value);
@@ -79,8 +154,10 @@ double FontMetrics::advanceSum(QStringView text) const
     const char16_t* p = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
-        if (c < 128) {
+        if (c >= 0x20 && c < 128) {
             sum += m_ascii[c];
+        } else if (c < 0x20) {
+            sum += controlAdvance(c);
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
             sum += advance(QChar::surrogateToUcs4(c, p[i + 1]));
             ++i;
@@ -100,13 +177,15 @@ double FontMetrics::width(QStringView text) const
     const char16_t* p = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
-        if (isLineBreak(c)) {
+        if (c >= 0x20 && c < 128) {
+            sum += m_ascii[c];
+        } else if (isLineBreak(c)) {
             widest = std::max(widest, sum);
             sum = 0;
             if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
                 ++i;
-        } else if (c < 128) {
-            sum += m_ascii[c];
+        } else if (c < 0x20) {
+            sum += controlAdvance(c);
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
             sum += advance(QChar::surrogateToUcs4(c, p[i + 1]));
             ++i;
@@ -127,8 +206,12 @@ double FontMetrics::width(QStringView text, double& total) const
     const char16_t* p = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
-        if (c < 128) {
+        if (c >= 0x20 && c < 128) {
             const double a = m_ascii[c];
+            all += a;
+            sum += a;
+        } else if (c < 0x20) {
+            const double a = controlAdvance(c);
             all += a;
             if (!isLineBreak(c)) {
                 sum += a;
@@ -137,7 +220,7 @@ double FontMetrics::width(QStringView text, double& total) const
             widest = std::max(widest, sum);
             sum = 0;
             if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') {
-                all += m_ascii[u'\n'];
+                all += controlAdvance(u'\n');
                 ++i;
             }
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
@@ -224,8 +307,11 @@ void FontMetrics::wrapLine(QStringView line, double width, int& lines) const
 
 const FontMetrics& TextMetrics::forFont(const FontKey& key)
 {
+    // Sizes and styles tell most fonts apart before the family names need comparing.
     for (const auto& font : m_fonts) {
-        if (font->key() == key)
+        const FontKey& k = font->key();
+        if (k.pointSize == key.pointSize && k.bold == key.bold && k.italic == key.italic &&
+            k.underline == key.underline && k.family == key.family)
             return *font;
     }
     return *m_fonts.emplace_back(std::make_unique<FontMetrics>(key));

@@ -6,7 +6,9 @@
 #include <QHash>
 #include <QStringView>
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace folionix {
@@ -21,6 +23,11 @@ double ascentOf(const FontKey& key);
 // Measurements of one font in twips (measured at 1440 dpi). Advances are rounded to whole twips, as
 // the printer driver's integer metrics would be, so the width of a concatenation is the sum of the
 // widths of its parts.
+//
+// What never changes for a font (line height, ascent, the ASCII advances, the widths of the control
+// pictures) is measured once per process and shared by every FontMetrics of that font, on any thread;
+// a control picture is measured when a control character is first measured. Other characters are
+// measured and kept per FontMetrics, which like QFont belongs to one thread at a time.
 class FontMetrics
 {
 public:
@@ -41,15 +48,23 @@ public:
     // Lines needed when the text is word-wrapped to width (words wider than that break anywhere).
     int wrappedLineCount(QStringView text, double width) const;
 
+    struct Shared;
+
 private:
     double advance(char32_t codePoint) const;
+    // The advance of a control character: the width of its control picture.
+    double controlAdvance(char16_t c) const;
+    const QFont& font() const;
     void wrapLine(QStringView line, double width, int& lines) const;
 
     FontKey m_key;
-    QFont m_font;
+    Shared* m_shared = nullptr;
     double m_lineHeight = 0;
     double m_ascent = 0;
-    std::array<double, 128> m_ascii{};
+    // The shared ASCII advances; the control characters' entries are filled in as they are needed.
+    mutable std::array<double, 128> m_ascii{};
+    mutable uint32_t m_controlsKnown = 0; // bit c: m_ascii[c] holds control character c's advance
+    mutable std::optional<QFont> m_font;
     mutable QHash<char32_t, double> m_other;
 };
 
