@@ -3,10 +3,10 @@
 #include "Document.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QStringView>
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,10 +24,9 @@ double ascentOf(const FontKey& key);
 // the printer driver's integer metrics would be, so the width of a concatenation is the sum of the
 // widths of its parts.
 //
-// What never changes for a font (line height, ascent, the ASCII advances, the widths of the control
-// pictures) is measured once per process and shared by every FontMetrics of that font, on any thread;
-// a control picture is measured when a control character is first measured. Other characters are
-// measured and kept per FontMetrics, which like QFont belongs to one thread at a time.
+// Measurements never change for a font: each is taken once per process, when first needed, and shared
+// by every FontMetrics of that font on any thread. A FontMetrics keeps what it has used at hand; like
+// a QFont it belongs to one thread at a time.
 class FontMetrics
 {
 public:
@@ -36,7 +35,7 @@ public:
     const FontKey& key() const { return m_key; }
     double lineHeight() const { return m_lineHeight; }
     double ascent() const { return m_ascent; }
-    double spaceWidth() const { return m_ascii[' ']; }
+    double spaceWidth() const { return asciiAdvance(u' '); }
 
     // Sum of all advances; line breaks count as ordinary characters.
     double advanceSum(QStringView text) const;
@@ -51,21 +50,24 @@ public:
     struct Shared;
 
 private:
+    double asciiAdvance(char16_t c) const
+    {
+        const double advance = m_ascii[c];
+        return advance == advance ? advance : measureAscii(c); // NaN until first measured
+    }
+    double measureAscii(char16_t c) const;
     double advance(char32_t codePoint) const;
-    // The advance of a control character: the width of its control picture.
-    double controlAdvance(char16_t c) const;
-    const QFont& font() const;
+    const QFontMetricsF& measurer() const;
     void wrapLine(QStringView line, double width, int& lines) const;
 
     FontKey m_key;
     Shared* m_shared = nullptr;
     double m_lineHeight = 0;
     double m_ascent = 0;
-    // The shared ASCII advances; the control characters' entries are filled in as they are needed.
+    // Control characters are measured as their control pictures.
     mutable std::array<double, 128> m_ascii{};
-    mutable uint32_t m_controlsKnown = 0; // bit c: m_ascii[c] holds control character c's advance
-    mutable std::optional<QFont> m_font;
     mutable QHash<char32_t, double> m_other;
+    mutable std::optional<QFontMetricsF> m_measurer;
 };
 
 // Metrics per font, created on first use and kept for the life of the cache.
