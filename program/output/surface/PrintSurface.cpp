@@ -24,6 +24,18 @@ namespace {
 
 constexpr int DuplexNotSupported = 7;
 
+// Whether name has anything but white space: what name.trimmed() would keep, without the copy.
+bool hasName(const QString& name)
+{
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return !c.isSpace(); });
+}
+
+// Two live strings over the same characters: the same text, whoever holds them.
+bool sameData(const QString& a, const QString& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
 // Everything the surface stores for the preview and the export formats but does not act on itself.
 struct StoredProperties
 {
@@ -166,8 +178,10 @@ struct PrintSurface::Impl
     void recallSaved()
     {
         if (saved.documentGeneration != documentGeneration || saved.stylesGeneration != styles.generation() ||
-            styleResolvedGeneration != styles.generation() || !(format.font == saved.format.font) ||
-            format.color != saved.format.color || format.styleName != saved.format.styleName)
+            styleResolvedGeneration != styles.generation() || !sameFont(format.font, saved.format.font) ||
+            format.color != saved.format.color ||
+            !(sameData(format.styleName, saved.format.styleName) ||
+              format.styleName == saved.format.styleName))
             return;
         currentMetrics = saved.metrics;
         documentFont = saved.documentFont;
@@ -199,7 +213,8 @@ struct PrintSurface::Impl
     uint16_t styleIndex()
     {
         if (documentStyle < 0) {
-            documentStyle = document.internStyle(format.styleName);
+            // Text in a font set directly has no style name: the document's first entry, always there.
+            documentStyle = format.styleName.isEmpty() ? 0 : document.internStyle(format.styleName);
             remember();
         }
         return uint16_t(documentStyle);
@@ -944,7 +959,7 @@ QString PrintSurface::FontName() const
 
 void PrintSurface::setFontName(const QString& name)
 {
-    d->require(!name.trimmed().isEmpty());
+    d->require(hasName(name));
     d->format.font.family = name;
     d->directFontChange();
 }
@@ -1020,10 +1035,19 @@ PrintSurface::FontState PrintSurface::SaveFont() const
 
 void PrintSurface::RestoreFont(const FontState& state)
 {
-    d->require(!state.name.trimmed().isEmpty() && state.size > 0 && std::isfinite(state.size));
-    d->format.font = FontKey{state.name, state.size, state.bold, state.italic, state.underline};
+    d->require(hasName(state.name) && state.size > 0 && std::isfinite(state.size));
+    // Mostly the format still shares the saved strings' characters (a few characters in another font
+    // and back): assigning them again would only count references up and down.
+    FontKey& font = d->format.font;
+    if (!sameData(font.family, state.name))
+        font.family = state.name;
+    font.pointSize = state.size;
+    font.bold = state.bold;
+    font.italic = state.italic;
+    font.underline = state.underline;
     d->format.color = state.color;
-    d->format.styleName = state.style;
+    if (!sameData(d->format.styleName, state.style))
+        d->format.styleName = state.style;
     d->fontChanged();
     d->recallSaved();
 }
@@ -1155,7 +1179,7 @@ QString PrintSurface::HeaderFontName() const
 
 void PrintSurface::setHeaderFontName(const QString& name)
 {
-    d->require(!name.trimmed().isEmpty());
+    d->require(hasName(name));
     d->headerFooter.font.family = name;
 }
 

@@ -108,10 +108,7 @@ struct FontMetrics::Shared
         const bool substitutions = fontSubstitutionsRegistered();
         const std::lock_guard lock(mutex);
         for (const auto& entry : entries) {
-            const FontKey& k = entry->key;
-            if (k.pointSize == key.pointSize && k.bold == key.bold && k.italic == key.italic &&
-                k.underline == key.underline && entry->substitutions == substitutions &&
-                k.family == key.family)
+            if (entry->substitutions == substitutions && sameFont(entry->key, key))
                 return *entry;
         }
         auto entry = std::make_unique<Shared>();
@@ -318,11 +315,8 @@ void FontMetrics::wrapLine(QStringView line, double width, int& lines) const
 
 const FontMetrics& TextMetrics::forFont(const FontKey& key)
 {
-    // Sizes and styles tell most fonts apart before the family names need comparing.
     for (const auto& font : m_fonts) {
-        const FontKey& k = font->key();
-        if (k.pointSize == key.pointSize && k.bold == key.bold && k.italic == key.italic &&
-            k.underline == key.underline && k.family == key.family)
+        if (sameFont(font->key(), key))
             return *font;
     }
     return *m_fonts.emplace_back(std::make_unique<FontMetrics>(key));
