@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace folionix {
@@ -194,21 +195,65 @@ struct PrintSurface::Impl
         format.styleName.clear();
         fontChanged();
     }
+    // Fonts set directly for a character or two (the script indicator's letter, the continuation mark)
+    // come back line after line: what the last few resolved to is kept here.
+    struct DirectFont
+    {
+        bool used = false;
+        FontKey font;
+        const FontMetrics* metrics = nullptr;
+        int documentFont = -1;
+        unsigned documentGeneration = ~0u;
+    };
+    std::array<DirectFont, 4> directFonts;
+    size_t nextDirectFont = 0;
+    DirectFont* findDirectFont()
+    {
+        for (DirectFont& entry : directFonts) {
+            if (entry.used && sameFont(entry.font, format.font))
+                return &entry;
+        }
+        return nullptr;
+    }
+    DirectFont& directFont()
+    {
+        if (DirectFont* entry = findDirectFont())
+            return *entry;
+        DirectFont& entry = directFonts[nextDirectFont++ % directFonts.size()];
+        entry = DirectFont{true, format.font};
+        return entry;
+    }
+
+    // Asked for by every run: the cached answer inline, the search out of line.
     const FontMetrics& fontMetrics()
     {
-        if (!currentMetrics) {
-            currentMetrics = &metrics.forFont(format.font);
-            remember();
-        }
+        if (!currentMetrics) [[unlikely]]
+            resolveMetrics();
         return *currentMetrics;
     }
     uint16_t fontIndex()
     {
-        if (documentFont < 0) {
-            documentFont = document.internFont(format.font);
-            remember();
-        }
+        if (documentFont < 0) [[unlikely]]
+            resolveFontIndex();
         return uint16_t(documentFont);
+    }
+    [[gnu::noinline]] void resolveMetrics()
+    {
+        DirectFont& direct = directFont();
+        if (!direct.metrics)
+            direct.metrics = &metrics.forFont(format.font);
+        currentMetrics = direct.metrics;
+        remember();
+    }
+    [[gnu::noinline]] void resolveFontIndex()
+    {
+        DirectFont& direct = directFont();
+        if (direct.documentGeneration != documentGeneration) {
+            direct.documentFont = document.internFont(format.font);
+            direct.documentGeneration = documentGeneration;
+        }
+        documentFont = direct.documentFont;
+        remember();
     }
     uint16_t styleIndex()
     {
@@ -346,11 +391,15 @@ struct PrintSurface::Impl
         run.color = format.color;
         run.column = uint8_t(flow.column());
         run.lineStart = flow.placeRun(run.width, run.height);
+        Page& page = document.currentPage();
         if (run.lineStart) {
-            lineFirstRun = document.currentPage().runs.size();
-            lineFirstShape = document.currentPage().shapes.size();
+            lineFirstRun = page.runs.size();
+            lineFirstShape = page.shapes.size();
         }
-        document.currentPage().runs.push_back(run);
+        if (page.runs.size() < page.runs.capacity()) [[likely]]
+            page.runs.emplace_back(run);
+        else
+            page.runs.push_back(run);
     }
 
     // The line being written no longer fits the column: it moves on to the next column or page as a

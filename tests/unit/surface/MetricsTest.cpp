@@ -373,6 +373,47 @@ TEST(Styles, RestoredFontNamesLaterRunsAsBeforeTheSave)
     }
 }
 
+// Fonts set directly come back again and again (the script indicator's letter on every line): more of
+// them than the surface keeps at hand, over two documents, each run still gets its own font.
+TEST(Styles, DirectlySetFontsComingBackKeepTheirOwnFontAndWidth)
+{
+    struct DirectFont
+    {
+        const char* family;
+        double size;
+        bool bold;
+    };
+    const DirectFont fonts[] = {
+        {"Courier New", 8, false}, {"Arial", 10, true}, {"Times New Roman", 8, false},
+        {"Courier New", 8, true},  {"Arial", 9, false}, {"Courier New", 10, false},
+    };
+    PrintSurface surface;
+    for (int document = 0; document < 2; ++document) {
+        surface.StartDoc();
+        for (int round = 0; round < 3; ++round) {
+            for (const DirectFont& font : fonts) {
+                surface.setFontName(QString::fromLatin1(font.family));
+                surface.setFontSize(font.size);
+                surface.setFontBold(font.bold);
+                const QString text = QStringLiteral("V%1").arg(round);
+                const double width = surface.TextWidth(text);
+                surface.AddText(text);
+                const folionix::Document& doc = surface.document();
+                const folionix::TextRun& run = doc.pages().back().runs.back();
+                const folionix::FontKey& key = doc.fonts()[run.font];
+                EXPECT_EQ(key.family, QString::fromLatin1(font.family)) << document << round;
+                EXPECT_EQ(key.pointSize, font.size) << document << round;
+                EXPECT_EQ(key.bold, font.bold) << document << round;
+                EXPECT_EQ(run.width, float(width)) << document << round;
+                EXPECT_EQ(doc.styleNames()[run.style], QString()) << document << round;
+            }
+        }
+        // Each font interned once per document.
+        EXPECT_EQ(surface.document().fonts().size(), std::size(fonts)) << document;
+        surface.EndDoc();
+    }
+}
+
 TEST(Styles, RedefiningUnderAnotherSpellingReplacesTheStyle)
 {
     PrintSurface surface;
