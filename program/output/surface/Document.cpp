@@ -17,6 +17,7 @@ void Document::clear()
     m_styleNames.assign(1, QString());
     m_pictures.clear();
     m_text.clear();
+    m_textSize = 0;
     m_textBase = 0;
     m_releasedRuns = 0;
     m_outline.clear();
@@ -55,7 +56,7 @@ uint16_t Document::internFont(const FontKey& font)
 {
     // A document uses a handful of fonts; the surface caches the index of the current one.
     for (size_t i = 0; i < m_fonts.size(); ++i) {
-        if (m_fonts[i] == font)
+        if (sameFont(m_fonts[i], font))
             return uint16_t(i);
     }
     if (m_fonts.size() > std::numeric_limits<uint16_t>::max())
@@ -84,23 +85,23 @@ uint32_t Document::addPicture(const QImage& image)
     return uint32_t(m_pictures.size() - 1);
 }
 
-uint32_t Document::appendText(QStringView text)
+uint32_t Document::appendTextGrowing(QStringView text)
 {
-    const qint64 start = qint64(m_textBase) + m_text.size();
-    if (qint64(std::numeric_limits<uint32_t>::max()) - start < text.size())
+    const qsizetype size = m_textSize;
+    const qsizetype n = text.size();
+    const qint64 start = qint64(m_textBase) + size;
+    if (qint64(std::numeric_limits<uint32_t>::max()) - start < n)
         throw mendwick::AppError(mendwick::errnum::OutOfMemory, QStringLiteral("Out of memory"),
                                  QStringLiteral("Document"));
-    // Runs are a few characters each: copied in place rather than through QString::append, with the
-    // buffer grown by doubling as append would.
-    const qsizetype size = m_text.size();
-    const qsizetype n = text.size();
+    // The buffer takes all of its capacity at once, and grows by doubling as append would.
     if (m_text.capacity() < size + n)
-        m_text.reserve(std::max<qsizetype>({2 * m_text.capacity(), size + n, 4096}));
-    m_text.resize(size + n);
+        m_text.reserve(std::max<qsizetype>({2 * m_text.capacity(), size + n, m_takenTextSize, 4096}));
+    m_text.resize(m_text.capacity());
     char16_t* out = reinterpret_cast<char16_t*>(m_text.data()) + size;
     const char16_t* in = text.utf16();
     for (qsizetype i = 0; i < n; ++i)
         out[i] = in[i];
+    m_textSize = size + n;
     return uint32_t(start);
 }
 
@@ -124,8 +125,11 @@ void Document::releasePage(int index)
 QString Document::takeText()
 {
     QString text = std::move(m_text);
+    text.resize(m_textSize);
     m_text = QString();
-    m_textBase += uint32_t(text.size());
+    m_textBase += uint32_t(m_textSize);
+    m_takenTextSize = m_textSize;
+    m_textSize = 0;
     return text;
 }
 
@@ -137,6 +141,7 @@ Page& Document::adoptPage(Page&& page)
 void Document::adoptText(QString text, uint32_t base)
 {
     m_text = std::move(text);
+    m_textSize = m_text.size();
     m_textBase = base;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace folionix {
@@ -30,6 +31,15 @@ struct FontKey
     bool underline = false;
     bool operator==(const FontKey&) const = default;
 };
+
+// The same as a == b; fonts mostly share their family's string, which spares comparing the names.
+inline bool sameFont(const FontKey& a, const FontKey& b)
+{
+    return a.pointSize == b.pointSize && a.bold == b.bold && a.italic == b.italic &&
+           a.underline == b.underline &&
+           ((a.family.constData() == b.family.constData() && a.family.size() == b.family.size()) ||
+            a.family == b.family);
+}
 
 // One AddText call (never merged). Geometry in twips: x, y is the top-left of the line box.
 // A line ended without any text is kept as an empty run (textLength 0, lineStart) so that the flow
@@ -129,22 +139,27 @@ public:
     const std::vector<QString>& styleNames() const { return m_styleNames; }
     const std::vector<QImage>& pictures() const { return m_pictures; }
     // The text of the pages not yet released; offsets into it start at textBase().
-    const QString& text() const { return m_text; }
+    const QString& text() const
+    {
+        if (m_text.size() != m_textSize)
+            m_text.resize(m_textSize);
+        return m_text;
+    }
     uint32_t textBase() const { return m_textBase; }
     // Where the next appended text will start.
-    uint32_t textEnd() const { return m_textBase + uint32_t(m_text.size()); }
+    uint32_t textEnd() const { return m_textBase + uint32_t(m_textSize); }
     const std::vector<OutlineEntry>& outline() const { return m_outline; }
     QStringView textOf(const TextRun& run) const
     {
-        return QStringView(m_text).mid(run.textStart - m_textBase, run.textLength);
+        return storedText().mid(run.textStart - m_textBase, run.textLength);
     }
     QStringView textOf(const TextBox& box) const
     {
-        return QStringView(m_text).mid(box.textStart - m_textBase, box.textLength);
+        return storedText().mid(box.textStart - m_textBase, box.textLength);
     }
     QStringView textOf(const RtfInsert& insert) const
     {
-        return QStringView(m_text).mid(insert.textStart - m_textBase, insert.textLength);
+        return storedText().mid(insert.textStart - m_textBase, insert.textLength);
     }
 
     void clear();
@@ -156,7 +171,21 @@ public:
     uint32_t addPicture(const QImage& image);
     void addOutlineEntry(const QString& title, int page) { m_outline.push_back({title, page}); }
     // Appends text to the shared buffer and returns its start.
-    uint32_t appendText(QStringView text);
+    uint32_t appendText(QStringView text)
+    {
+        // Runs are a few characters each: copied in place while the buffer has room.
+        const qsizetype size = m_textSize;
+        const qsizetype n = text.size();
+        const qint64 start = qint64(m_textBase) + size;
+        if (m_text.size() - size < n || qint64(std::numeric_limits<uint32_t>::max()) - start < n)
+            return appendTextGrowing(text);
+        char16_t* out = reinterpret_cast<char16_t*>(m_text.data()) + size;
+        const char16_t* in = text.utf16();
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = in[i];
+        m_textSize = size + n;
+        return uint32_t(start);
+    }
 
     // A document written page by page (a batch export) lets go of what is written: releasePage
     // empties a finished page (its size stays, so that page numbers hold), takeText hands over the
@@ -178,7 +207,14 @@ private:
     std::vector<FontKey> m_fonts;
     std::vector<QString> m_styleNames{QString()};
     std::vector<QImage> m_pictures;
-    QString m_text;
+    uint32_t appendTextGrowing(QStringView text);
+    QStringView storedText() const { return QStringView(m_text.constData(), m_textSize); }
+
+    // The text, in a buffer that appendText fills without resizing it for every run: the string may be
+    // longer than the text (m_textSize characters) until text() is asked for.
+    mutable QString m_text;
+    qsizetype m_textSize = 0;
+    qsizetype m_takenTextSize = 0; // the text handed over last, for reserving the next page's
     uint32_t m_textBase = 0;
     size_t m_releasedRuns = 0; // runs of the largest released page, for reserving a new page's
     std::vector<OutlineEntry> m_outline;

@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QStringList>
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -31,6 +32,8 @@ void ensureResolvesTo(const QString& family, const QString& face)
         QFont::insertSubstitution(family, face);
 }
 
+std::atomic<bool> registered{false};
+
 } // namespace
 
 void registerFontSubstitutions()
@@ -45,7 +48,13 @@ void registerFontSubstitutions()
             QFont::insertSubstitutions(QString::fromLatin1(family), mono);
         for (const auto& [family, face] : MetricCompatible)
             ensureResolvesTo(QString::fromLatin1(family), QString::fromLatin1(face));
+        registered.store(true, std::memory_order_release);
     });
+}
+
+bool fontSubstitutionsRegistered()
+{
+    return registered.load(std::memory_order_acquire);
 }
 
 QStringList substitutedFontNames()

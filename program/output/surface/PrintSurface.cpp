@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace folionix {
@@ -23,6 +24,18 @@ namespace folionix {
 namespace {
 
 constexpr int DuplexNotSupported = 7;
+
+// Whether name has anything but white space: what name.trimmed() would keep, without the copy.
+bool hasName(const QString& name)
+{
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return !c.isSpace(); });
+}
+
+// Two live strings over the same characters: the same text, whoever holds them.
+bool sameData(const QString& a, const QString& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
 
 // Everything the surface stores for the preview and the export formats but does not act on itself.
 struct StoredProperties
@@ -166,8 +179,10 @@ struct PrintSurface::Impl
     void recallSaved()
     {
         if (saved.documentGeneration != documentGeneration || saved.stylesGeneration != styles.generation() ||
-            styleResolvedGeneration != styles.generation() || !(format.font == saved.format.font) ||
-            format.color != saved.format.color || format.styleName != saved.format.styleName)
+            styleResolvedGeneration != styles.generation() || !sameFont(format.font, saved.format.font) ||
+            format.color != saved.format.color ||
+            !(sameData(format.styleName, saved.format.styleName) ||
+              format.styleName == saved.format.styleName))
             return;
         currentMetrics = saved.metrics;
         documentFont = saved.documentFont;
@@ -180,26 +195,71 @@ struct PrintSurface::Impl
         format.styleName.clear();
         fontChanged();
     }
+    // Fonts set directly for a character or two (the script indicator's letter, the continuation mark)
+    // come back line after line: what the last few resolved to is kept here.
+    struct DirectFont
+    {
+        bool used = false;
+        FontKey font;
+        const FontMetrics* metrics = nullptr;
+        int documentFont = -1;
+        unsigned documentGeneration = ~0u;
+    };
+    std::array<DirectFont, 4> directFonts;
+    size_t nextDirectFont = 0;
+    DirectFont* findDirectFont()
+    {
+        for (DirectFont& entry : directFonts) {
+            if (entry.used && sameFont(entry.font, format.font))
+                return &entry;
+        }
+        return nullptr;
+    }
+    DirectFont& directFont()
+    {
+        if (DirectFont* entry = findDirectFont())
+            return *entry;
+        DirectFont& entry = directFonts[nextDirectFont++ % directFonts.size()];
+        entry = DirectFont{true, format.font};
+        return entry;
+    }
+
+    // Asked for by every run: the cached answer inline, the search out of line.
     const FontMetrics& fontMetrics()
     {
-        if (!currentMetrics) {
-            currentMetrics = &metrics.forFont(format.font);
-            remember();
-        }
+        if (!currentMetrics) [[unlikely]]
+            resolveMetrics();
         return *currentMetrics;
     }
     uint16_t fontIndex()
     {
-        if (documentFont < 0) {
-            documentFont = document.internFont(format.font);
-            remember();
-        }
+        if (documentFont < 0) [[unlikely]]
+            resolveFontIndex();
         return uint16_t(documentFont);
+    }
+    [[gnu::noinline]] void resolveMetrics()
+    {
+        DirectFont& direct = directFont();
+        if (!direct.metrics)
+            direct.metrics = &metrics.forFont(format.font);
+        currentMetrics = direct.metrics;
+        remember();
+    }
+    [[gnu::noinline]] void resolveFontIndex()
+    {
+        DirectFont& direct = directFont();
+        if (direct.documentGeneration != documentGeneration) {
+            direct.documentFont = document.internFont(format.font);
+            direct.documentGeneration = documentGeneration;
+        }
+        documentFont = direct.documentFont;
+        remember();
     }
     uint16_t styleIndex()
     {
         if (documentStyle < 0) {
-            documentStyle = document.internStyle(format.styleName);
+            // Text in a font set directly has no style name: the document's first entry, always there.
+            documentStyle = format.styleName.isEmpty() ? 0 : document.internStyle(format.styleName);
             remember();
         }
         return uint16_t(documentStyle);
@@ -331,11 +391,15 @@ struct PrintSurface::Impl
         run.color = format.color;
         run.column = uint8_t(flow.column());
         run.lineStart = flow.placeRun(run.width, run.height);
+        Page& page = document.currentPage();
         if (run.lineStart) {
-            lineFirstRun = document.currentPage().runs.size();
-            lineFirstShape = document.currentPage().shapes.size();
+            lineFirstRun = page.runs.size();
+            lineFirstShape = page.shapes.size();
         }
-        document.currentPage().runs.push_back(run);
+        if (page.runs.size() < page.runs.capacity()) [[likely]]
+            page.runs.emplace_back(run);
+        else
+            page.runs.push_back(run);
     }
 
     // The line being written no longer fits the column: it moves on to the next column or page as a
@@ -944,7 +1008,7 @@ QString PrintSurface::FontName() const
 
 void PrintSurface::setFontName(const QString& name)
 {
-    d->require(!name.trimmed().isEmpty());
+    d->require(hasName(name));
     d->format.font.family = name;
     d->directFontChange();
 }
@@ -1020,10 +1084,19 @@ PrintSurface::FontState PrintSurface::SaveFont() const
 
 void PrintSurface::RestoreFont(const FontState& state)
 {
-    d->require(!state.name.trimmed().isEmpty() && state.size > 0 && std::isfinite(state.size));
-    d->format.font = FontKey{state.name, state.size, state.bold, state.italic, state.underline};
+    d->require(hasName(state.name) && state.size > 0 && std::isfinite(state.size));
+    // Mostly the format still shares the saved strings' characters (a few characters in another font
+    // and back): assigning them again would only count references up and down.
+    FontKey& font = d->format.font;
+    if (!sameData(font.family, state.name))
+        font.family = state.name;
+    font.pointSize = state.size;
+    font.bold = state.bold;
+    font.italic = state.italic;
+    font.underline = state.underline;
     d->format.color = state.color;
-    d->format.styleName = state.style;
+    if (!sameData(d->format.styleName, state.style))
+        d->format.styleName = state.style;
     d->fontChanged();
     d->recallSaved();
 }
@@ -1155,7 +1228,7 @@ QString PrintSurface::HeaderFontName() const
 
 void PrintSurface::setHeaderFontName(const QString& name)
 {
-    d->require(!name.trimmed().isEmpty());
+    d->require(hasName(name));
     d->headerFooter.font.family = name;
 }
 

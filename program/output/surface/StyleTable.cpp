@@ -57,7 +57,9 @@ void StyleTable::Add(const QString& name, int /*flags*/)
 
 void StyleTable::Apply(const QString& name)
 {
-    const Entry* entry = find(name);
+    // The lookup of a name seen before, as find does it, without the call.
+    const Lookup& slot = m_lookups[lookupSlot(name)];
+    const Entry* entry = !name.isEmpty() && sameData(slot.name, name) ? &m_entries[slot.index] : find(name);
     if (!entry)
         fail();
     const size_t index = size_t(entry - m_entries.data());
@@ -95,7 +97,7 @@ bool StyleTable::Contains(const QString& name) const
 
 const StyleTable::Entry* StyleTable::find(const QString& name) const
 {
-    Lookup& slot = m_lookups[(quintptr(name.constData()) >> 4) % kLookupSlots];
+    Lookup& slot = m_lookups[lookupSlot(name)];
     if (!name.isEmpty() && sameData(slot.name, name))
         return &m_entries[slot.index];
     auto it = m_byName.constFind(name);

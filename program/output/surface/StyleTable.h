@@ -50,6 +50,7 @@ private:
         size_t index = 0;
     };
     static constexpr size_t kLookupSlots = 16;
+    static size_t lookupSlot(const QString& name) { return (quintptr(name.constData()) >> 4) % kLookupSlots; }
     mutable std::array<Lookup, kLookupSlots> m_lookups;
 
     TextFormat& m_format;

@@ -24,27 +24,12 @@ void TextFlow::startColumn(int column, double left, double top)
     m_atColumnTop = true;
 }
 
-bool TextFlow::needsBreak(double lineHeight, double bottom) const
-{
-    return !m_atColumnTop && m_y > m_columnTop && m_y + lineHeight > bottom;
-}
-
 void TextFlow::resumeLine(double x, double lineHeight)
 {
     m_x = x;
     m_lineHeight = lineHeight;
     m_lineHasRun = true;
     m_atColumnTop = false;
-}
-
-bool TextFlow::placeRun(double width, double height)
-{
-    const bool lineStart = !m_lineHasRun;
-    m_x += width;
-    m_lineHeight = std::max(m_lineHeight, height);
-    m_lineHasRun = true;
-    m_atColumnTop = false;
-    return lineStart;
 }
 
 bool TextFlow::endLine(double fontHeight, double lineLeft)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 namespace folionix {
 
 // Where the next run goes and how lines end: current position, column, line counter, the tallest run
@@ -29,7 +31,10 @@ public:
 
     // A line of lineHeight no longer fits above bottom; never true for the first line of a column, so
     // a line taller than the whole column is placed rather than breaking forever.
-    bool needsBreak(double lineHeight, double bottom) const;
+    bool needsBreak(double lineHeight, double bottom) const
+    {
+        return !m_atColumnTop && m_y > m_columnTop && m_y + lineHeight > bottom;
+    }
 
     // Height of the tallest run on the current line; 0 while the line is empty.
     double lineHeight() const { return m_lineHeight; }
@@ -37,7 +42,15 @@ public:
     void resumeLine(double x, double lineHeight);
 
     // Accounts for a run placed at the current position; returns whether it starts a line.
-    bool placeRun(double width, double height);
+    bool placeRun(double width, double height)
+    {
+        const bool lineStart = !m_lineHasRun;
+        m_x += width;
+        m_lineHeight = std::max(m_lineHeight, height);
+        m_lineHasRun = true;
+        m_atColumnTop = false;
+        return lineStart;
+    }
 
     // Ends the current line: down by the tallest run (or fontHeight on an empty line) times the line
     // spacing plus the space after, back to lineLeft. Returns false, doing nothing, for an empty line

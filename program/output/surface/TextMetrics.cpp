@@ -1,8 +1,13 @@
 #include "TextMetrics.h"
 
+#include "FontSetup.h"
+
 #include <QFontMetricsF>
 #include <QImage>
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <mutex>
 
 namespace folionix {
 
@@ -20,6 +25,8 @@ const QImage& twipsDevice()
     }();
     return image;
 }
+
+constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN(); // an advance not measured yet
 
 bool isLineBreak(char16_t c)
 {
@@ -40,34 +47,112 @@ QFont toQFont(const FontKey& key)
     return font;
 }
 
+// What is measured once per process for a font. Each advance is measured when some FontMetrics first
+// needs it: a glyph's advance costs a glyph load, a control picture's a font fallback, and most fonts of
+// a listing show only a few of the characters (the line numbers' font mostly digits).
+struct FontMetrics::Shared
+{
+    FontKey key;
+    bool substitutions = false; // measured with the program's font substitutions in place
+    double lineHeight = 0;
+    double ascent = 0;
+
+    std::mutex mutex; // held while an advance is measured and for the other characters' table
+    std::array<std::atomic<double>, 128> ascii;
+    QHash<char32_t, double> other;
+
+    Shared()
+    {
+        for (auto& advance : ascii)
+            advance.store(kUnknown, std::memory_order_relaxed);
+    }
+
+    // The advance of ASCII character c, measured with metrics (of key, on the calling thread) if no
+    // thread has measured it yet.
+    double asciiAdvance(char16_t c, const QFontMetricsF& metrics)
+    {
+        double advance = ascii[c].load(std::memory_order_acquire);
+        if (!std::isnan(advance))
+            return advance;
+        const std::lock_guard lock(mutex);
+        advance = ascii[c].load(std::memory_order_relaxed);
+        if (std::isnan(advance)) {
+            // Control characters are shown as their control pictures (U+2400 on), so they take that
+            // room; those are measured as strings, as font fallback may provide them.
+            advance = c < 0x20 ? std::round(metrics.horizontalAdvance(QString(QChar(char16_t(0x2400 + c)))))
+                               : std::round(metrics.horizontalAdvance(QChar(c)));
+            ascii[c].store(advance, std::memory_order_release);
+        }
+        return advance;
+    }
+
+    double otherAdvance(char32_t codePoint, const QFontMetricsF& metrics)
+    {
+        const std::lock_guard lock(mutex);
+        const auto it = other.constFind(codePoint);
+        if (it != other.constEnd())
+            return *it;
+        // Measured as a string so that font fallback (CJK and other scripts) takes part.
+        const char32_t cp[1] = {codePoint};
+        const double advance = std::round(metrics.horizontalAdvance(QString::fromUcs4(cp, 1)));
+        other.insert(codePoint, advance);
+        return advance;
+    }
+
+    // The entry for key, created by the first caller; entries live as long as the process.
+    static Shared& of(const FontKey& key)
+    {
+        static std::mutex mutex;
+        static std::vector<std::unique_ptr<Shared>> entries;
+        // Faces measured before the substitutions were registered are other faces: kept apart.
+        const bool substitutions = fontSubstitutionsRegistered();
+        const std::lock_guard lock(mutex);
+        for (const auto& entry : entries) {
+            if (entry->substitutions == substitutions && sameFont(entry->key, key))
+                return *entry;
+        }
+        auto entry = std::make_unique<Shared>();
+        entry->key = key;
+        entry->substitutions = substitutions;
+        const QFontMetricsF metrics(toQFont(key), &twipsDevice());
+        entry->lineHeight = std::round(metrics.lineSpacing());
+        entry->ascent = metrics.ascent();
+        return *entries.emplace_back(std::move(entry));
+    }
+};
+
 double ascentOf(const FontKey& key)
 {
-    return QFontMetricsF(toQFont(key), &twipsDevice()).ascent();
+    return FontMetrics::Shared::of(key).ascent;
 }
 
-FontMetrics::FontMetrics(const FontKey& key) : m_key(key), m_font(toQFont(key))
+FontMetrics::FontMetrics(const FontKey& key)
+    : m_key(key), m_shared(&Shared::of(key)), m_lineHeight(m_shared->lineHeight), m_ascent(m_shared->ascent)
 {
-    const QFontMetricsF metrics(m_font, &twipsDevice());
-    m_lineHeight = std::round(metrics.lineSpacing());
-    m_ascent = metrics.ascent();
-    for (char16_t c = 0; c < 128; ++c)
-        m_ascii[c] = std::round(metrics.horizontalAdvance(QChar(c)));
-    // Control characters are shown as their control pictures (U+2400 on), so they take that room.
-    for (char16_t c = 0; c < 0x20; ++c)
-        m_ascii[c] = std::round(metrics.horizontalAdvance(QString(QChar(char16_t(0x2400 + c)))));
+    m_ascii.fill(kUnknown);
+}
+
+const QFontMetricsF& FontMetrics::measurer() const
+{
+    if (!m_measurer)
+        m_measurer.emplace(toQFont(m_key), &twipsDevice());
+    return *m_measurer;
+}
+
+double FontMetrics::measureAscii(char16_t c) const
+{
+    m_ascii[c] = m_shared->asciiAdvance(c, measurer());
+    return m_ascii[c];
 }
 
 double FontMetrics::advance(char32_t codePoint) const
 {
     if (codePoint < 128)
-        return m_ascii[codePoint];
+        return asciiAdvance(char16_t(codePoint));
     const auto it = m_other.constFind(codePoint);
     if (it != m_other.constEnd())
         return *it;
-    // Measured as a string so that font fallback (CJK and other scripts) takes part.
-    const QFontMetricsF metrics(m_font, &twipsDevice());
-    const char32_t cp[1] = {codePoint};
-    const double value = std::round(metrics.horizontalAdvance(QString::fromUcs4(cp, 1)));
+    const double value = m_shared->otherAdvance(codePoint, measurer());
     m_other.insert(codePoint, value);
     return value;
 }
@@ -80,7 +165,7 @@ double FontMetrics::advanceSum(QStringView text) const
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c < 128) {
-            sum += m_ascii[c];
+            sum += asciiAdvance(c);
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
             sum += advance(QChar::surrogateToUcs4(c, p[i + 1]));
             ++i;
@@ -100,13 +185,15 @@ double FontMetrics::width(QStringView text) const
     const char16_t* p = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
-        if (isLineBreak(c)) {
+        if (c >= 0x20 && c < 128) {
+            sum += asciiAdvance(c);
+        } else if (isLineBreak(c)) {
             widest = std::max(widest, sum);
             sum = 0;
             if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
                 ++i;
-        } else if (c < 128) {
-            sum += m_ascii[c];
+        } else if (c < 0x20) {
+            sum += asciiAdvance(c);
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
             sum += advance(QChar::surrogateToUcs4(c, p[i + 1]));
             ++i;
@@ -127,8 +214,12 @@ double FontMetrics::width(QStringView text, double& total) const
     const char16_t* p = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
-        if (c < 128) {
-            const double a = m_ascii[c];
+        if (c >= 0x20 && c < 128) {
+            const double a = asciiAdvance(c);
+            all += a;
+            sum += a;
+        } else if (c < 0x20) {
+            const double a = asciiAdvance(c);
             all += a;
             if (!isLineBreak(c)) {
                 sum += a;
@@ -137,7 +228,7 @@ double FontMetrics::width(QStringView text, double& total) const
             widest = std::max(widest, sum);
             sum = 0;
             if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') {
-                all += m_ascii[u'\n'];
+                all += asciiAdvance(u'\n');
                 ++i;
             }
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
@@ -225,7 +316,7 @@ void FontMetrics::wrapLine(QStringView line, double width, int& lines) const
 const FontMetrics& TextMetrics::forFont(const FontKey& key)
 {
     for (const auto& font : m_fonts) {
-        if (font->key() == key)
+        if (sameFont(font->key(), key))
             return *font;
     }
     return *m_fonts.emplace_back(std::make_unique<FontMetrics>(key));

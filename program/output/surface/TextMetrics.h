@@ -3,10 +3,12 @@
 #include "Document.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QStringView>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace folionix {
@@ -21,6 +23,10 @@ double ascentOf(const FontKey& key);
 // Measurements of one font in twips (measured at 1440 dpi). Advances are rounded to whole twips, as
 // the printer driver's integer metrics would be, so the width of a concatenation is the sum of the
 // widths of its parts.
+//
+// Measurements never change for a font: each is taken once per process, when first needed, and shared
+// by every FontMetrics of that font on any thread. A FontMetrics keeps what it has used at hand; like
+// a QFont it belongs to one thread at a time.
 class FontMetrics
 {
 public:
@@ -29,7 +35,7 @@ public:
     const FontKey& key() const { return m_key; }
     double lineHeight() const { return m_lineHeight; }
     double ascent() const { return m_ascent; }
-    double spaceWidth() const { return m_ascii[' ']; }
+    double spaceWidth() const { return asciiAdvance(u' '); }
 
     // Sum of all advances; line breaks count as ordinary characters.
     double advanceSum(QStringView text) const;
@@ -41,16 +47,27 @@ public:
     // Lines needed when the text is word-wrapped to width (words wider than that break anywhere).
     int wrappedLineCount(QStringView text, double width) const;
 
+    struct Shared;
+
 private:
+    double asciiAdvance(char16_t c) const
+    {
+        const double advance = m_ascii[c];
+        return advance == advance ? advance : measureAscii(c); // NaN until first measured
+    }
+    double measureAscii(char16_t c) const;
     double advance(char32_t codePoint) const;
+    const QFontMetricsF& measurer() const;
     void wrapLine(QStringView line, double width, int& lines) const;
 
     FontKey m_key;
-    QFont m_font;
+    Shared* m_shared = nullptr;
     double m_lineHeight = 0;
     double m_ascent = 0;
-    std::array<double, 128> m_ascii{};
+    // Control characters are measured as their control pictures.
+    mutable std::array<double, 128> m_ascii{};
     mutable QHash<char32_t, double> m_other;
+    mutable std::optional<QFontMetricsF> m_measurer;
 };
 
 // Metrics per font, created on first use and kept for the life of the cache.

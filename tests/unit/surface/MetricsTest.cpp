@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 using folionix::PrintSurface;
 
@@ -142,6 +144,74 @@ TEST(TextMetrics, LucidaConsoleIsMonospaceAfterSubstitution)
     surface.setFontName(QStringLiteral("Lucida Console"));
     surface.setFontSize(10);
     EXPECT_EQ(surface.TextWidth(QStringLiteral("iiii")), surface.TextWidth(QStringLiteral("WWWW")));
+}
+
+// What one FontMetrics gives for a font: line height, ascent and the advance of every ASCII character
+// (control characters included) and of a few others, in one list.
+std::vector<double> measurementsOf(const folionix::FontMetrics& metrics)
+{
+    std::vector<double> values{metrics.lineHeight(), metrics.ascent(), metrics.spaceWidth()};
+    for (char16_t c = 0; c < 128; ++c)
+        values.push_back(metrics.advanceSum(QStringView(&c, 1)));
+    for (const char16_t c : {u'\u00E9', u'\u00BB', u'\u4E2D'})
+        values.push_back(metrics.advanceSum(QStringView(&c, 1)));
+    double total = 0;
+    values.push_back(metrics.width(u"ab\r\ncd\te", total));
+    values.push_back(total);
+    return values;
+}
+
+// The same list measured directly, character by character, with nothing shared or cached: control
+// characters as their control pictures.
+std::vector<double> measuredDirectly(const folionix::FontKey& key)
+{
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(int(std::lround(1440.0 / 0.0254)));
+    device.setDotsPerMeterY(int(std::lround(1440.0 / 0.0254)));
+    const QFontMetricsF metrics(folionix::toQFont(key), &device);
+    const auto advance = [&](char16_t c) {
+        const QChar shown = c < 0x20 ? QChar(char16_t(0x2400 + c)) : QChar(c);
+        return std::round(metrics.horizontalAdvance(QString(shown)));
+    };
+    std::vector<double> values{std::round(metrics.lineSpacing()), metrics.ascent(), advance(u' ')};
+    for (char16_t c = 0; c < 128; ++c)
+        values.push_back(advance(c));
+    for (const char16_t c : {u'\u00E9', u'\u00BB', u'\u4E2D'})
+        values.push_back(advance(c));
+    values.push_back(std::max(advance(u'a') + advance(u'b'),
+                              advance(u'c') + advance(u'd') + advance(u'\t') + advance(u'e')));
+    values.push_back(advance(u'a') + advance(u'b') + advance(u'\r') + advance(u'\n') + advance(u'c') +
+                     advance(u'd') + advance(u'\t') + advance(u'e'));
+    return values;
+}
+
+// Measurements are shared between all FontMetrics of a font, on every thread, and control pictures are
+// measured when first needed: each font here is new to the process when a worker thread measures it
+// first (several at once), and the main thread then reads what they left.
+TEST(TextMetrics, SharedMeasurementsAreTheFontsOwnOnEveryThread)
+{
+    folionix::registerFontSubstitutions();
+    const folionix::FontKey keys[] = {
+        {QStringLiteral("Courier New"), 7.75, false, false, false},
+        {QStringLiteral("Times New Roman"), 13.25, true, true, false},
+        {QStringLiteral("Arial"), 6.75, false, true, true},
+    };
+    for (const folionix::FontKey& key : keys) {
+        const std::vector<double> expected = measuredDirectly(key);
+        std::vector<std::vector<double>> onWorkers(3);
+        std::vector<std::thread> workers;
+        for (auto& values : onWorkers)
+            workers.emplace_back([&key, &values] { values = measurementsOf(folionix::FontMetrics(key)); });
+        for (std::thread& worker : workers)
+            worker.join();
+        for (const auto& values : onWorkers)
+            EXPECT_EQ(values, expected) << key.family.toStdString();
+
+        EXPECT_EQ(measurementsOf(folionix::FontMetrics(key)), expected) << key.family.toStdString();
+        folionix::TextMetrics cache;
+        EXPECT_EQ(measurementsOf(cache.forFont(key)), expected) << key.family.toStdString();
+        EXPECT_EQ(folionix::ascentOf(key), expected[1]) << key.family.toStdString();
+    }
 }
 
 struct FaceCase
@@ -300,6 +370,47 @@ TEST(Styles, RestoredFontNamesLaterRunsAsBeforeTheSave)
         EXPECT_EQ(after.height, float(surface.TextHeight(QStringLiteral("x")))) << c;
         EXPECT_EQ(after.width, float(surface.TextWidth(QStringLiteral("after")))) << c;
         EXPECT_EQ(surface.FontName(), QStringLiteral("Courier New")) << c;
+    }
+}
+
+// Fonts set directly come back again and again (the script indicator's letter on every line): more of
+// them than the surface keeps at hand, over two documents, each run still gets its own font.
+TEST(Styles, DirectlySetFontsComingBackKeepTheirOwnFontAndWidth)
+{
+    struct DirectFont
+    {
+        const char* family;
+        double size;
+        bool bold;
+    };
+    const DirectFont fonts[] = {
+        {"Courier New", 8, false}, {"Arial", 10, true}, {"Times New Roman", 8, false},
+        {"Courier New", 8, true},  {"Arial", 9, false}, {"Courier New", 10, false},
+    };
+    PrintSurface surface;
+    for (int document = 0; document < 2; ++document) {
+        surface.StartDoc();
+        for (int round = 0; round < 3; ++round) {
+            for (const DirectFont& font : fonts) {
+                surface.setFontName(QString::fromLatin1(font.family));
+                surface.setFontSize(font.size);
+                surface.setFontBold(font.bold);
+                const QString text = QStringLiteral("V%1").arg(round);
+                const double width = surface.TextWidth(text);
+                surface.AddText(text);
+                const folionix::Document& doc = surface.document();
+                const folionix::TextRun& run = doc.pages().back().runs.back();
+                const folionix::FontKey& key = doc.fonts()[run.font];
+                EXPECT_EQ(key.family, QString::fromLatin1(font.family)) << document << round;
+                EXPECT_EQ(key.pointSize, font.size) << document << round;
+                EXPECT_EQ(key.bold, font.bold) << document << round;
+                EXPECT_EQ(run.width, float(width)) << document << round;
+                EXPECT_EQ(doc.styleNames()[run.style], QString()) << document << round;
+            }
+        }
+        // Each font interned once per document.
+        EXPECT_EQ(surface.document().fonts().size(), std::size(fonts)) << document;
+        surface.EndDoc();
     }
 }
 

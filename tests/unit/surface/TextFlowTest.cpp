@@ -203,6 +203,65 @@ TEST_F(TextFlowTest, ALineThatNoLongerFitsMovesOnWhole)
     }
 }
 
+// The document's text buffer grows ahead of the text: whatever the order of appending, reading the
+// whole text and handing it over, every piece reads back at its offset and the text is exactly the
+// pieces appended since the last hand-over.
+TEST(DocumentText, PiecesReadBackThroughGrowthReadsAndHandOvers)
+{
+    enum class Step
+    {
+        Append,
+        ReadWhole,
+        HandOver
+    };
+    struct Case
+    {
+        Step step;
+        qsizetype length; // of the piece appended
+    };
+    const Case steps[] = {
+        {Step::Append, 3},    {Step::Append, 0},    {Step::ReadWhole, 0}, {Step::Append, 5},
+        {Step::Append, 4090}, {Step::Append, 7},    {Step::ReadWhole, 0}, {Step::Append, 9000},
+        {Step::HandOver, 0},  {Step::ReadWhole, 0}, {Step::Append, 1},    {Step::Append, 6000},
+        {Step::HandOver, 0},  {Step::HandOver, 0},  {Step::Append, 2},    {Step::ReadWhole, 0},
+    };
+    folionix::Document document;
+    QString expected; // since the last hand-over
+    std::vector<std::pair<TextRun, QString>> pieces;
+    uint32_t handedOver = 0;
+    int serial = 0;
+    for (const Case& c : steps) {
+        if (c.step == Step::Append) {
+            QString piece;
+            for (qsizetype i = 0; i < c.length; ++i)
+                piece += QChar(char16_t(u'a' + (serial + i) % 26));
+            ++serial;
+            const uint32_t end = document.textEnd();
+            TextRun run;
+            run.textStart = document.appendText(piece);
+            run.textLength = uint32_t(piece.size());
+            EXPECT_EQ(run.textStart, end);
+            EXPECT_EQ(document.textEnd(), end + uint32_t(piece.size()));
+            expected += piece;
+            pieces.emplace_back(run, piece);
+        } else if (c.step == Step::ReadWhole) {
+            EXPECT_EQ(document.text(), expected);
+        } else {
+            EXPECT_EQ(document.textBase(), handedOver);
+            const QString taken = document.takeText();
+            EXPECT_EQ(taken, expected);
+            handedOver += uint32_t(taken.size());
+            EXPECT_EQ(document.textBase(), handedOver);
+            EXPECT_EQ(document.textEnd(), handedOver);
+            EXPECT_TRUE(document.text().isEmpty());
+            expected.clear();
+            pieces.clear();
+        }
+        for (const auto& [run, piece] : pieces)
+            EXPECT_EQ(document.textOf(run), piece);
+    }
+}
+
 // Takes each page as it ends, with its text, and lets the surface's copy go (as a batch export does).
 class ReleasingSink : public folionix::PageSink
 {
