@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace folionix {
@@ -30,23 +31,106 @@ const std::array<QString, 12>& TokenClassStyleOrder()
     return order;
 }
 
+namespace {
+
+// FNV-1a over the folded characters, one step per character.
+constexpr uint32_t kHashSeed = 2166136261u;
+inline uint32_t hashStep(uint32_t hash, char16_t c)
+{
+    return (hash ^ c) * 16777619u;
+}
+
+bool isAsciiKey(const QString& key)
+{
+    for (const QChar c : key)
+        if (c.unicode() >= 128)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void KeywordTable::clear()
+{
+    m_words.clear();
+    m_asciiKeys.clear();
+    m_asciiHashes.clear();
+    m_slots.clear();
+}
+
 bool KeywordTable::add(const QString& word)
 {
     const QString key = word.toCaseFolded();
     if (m_words.contains(key))
         return false;
     m_words.insert(key, word);
+    if (isAsciiKey(key)) {
+        uint32_t hash = kHashSeed;
+        for (const QChar c : key)
+            hash = hashStep(hash, c.unicode());
+        m_asciiKeys.push_back(key);
+        m_asciiHashes.push_back(hash);
+        // At most half the slots in use, so that a probe ends soon.
+        if (m_asciiKeys.size() * 2 > m_slots.size()) {
+            m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), -1);
+            for (size_t i = 0; i < m_asciiKeys.size(); ++i)
+                insertAscii(qsizetype(i));
+        } else {
+            insertAscii(qsizetype(m_asciiKeys.size() - 1));
+        }
+    }
     return true;
+}
+
+void KeywordTable::insertAscii(qsizetype index)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = m_asciiHashes[size_t(index)] & mask;
+    while (m_slots[slot] >= 0)
+        slot = (slot + 1) & mask;
+    m_slots[slot] = int32_t(index);
+}
+
+bool KeywordTable::containsAscii(const char16_t* folded, qsizetype length, uint32_t hash) const
+{
+    if (m_slots.empty())
+        return false;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask; m_slots[slot] >= 0; slot = (slot + 1) & mask) {
+        const auto index = size_t(m_slots[slot]);
+        if (m_asciiHashes[index] != hash)
+            continue;
+        const QString& key = m_asciiKeys[index];
+        if (key.size() == length &&
+            std::equal(folded, folded + length, reinterpret_cast<const char16_t*>(key.constData())))
+            return true;
+    }
+    return false;
 }
 
 bool KeywordTable::contains(QStringView word) const
 {
-    // Looked up for every word printed: fold short words into a local buffer instead of allocating.
+    // Looked up for every word printed. An ASCII word folds to ASCII, and only an ASCII key can equal
+    // that: it is folded and hashed here and looked for among the ASCII keys alone.
     constexpr qsizetype kShort = 64;
     if (word.size() > kShort)
         return m_words.contains(word.toString().toCaseFolded());
     char16_t folded[kShort];
-    for (qsizetype i = 0; i < word.size(); ++i) {
+    uint32_t hash = kHashSeed;
+    const char16_t* const chars = word.utf16();
+    qsizetype i = 0;
+    for (; i < word.size(); ++i) {
+        const char16_t u = chars[i];
+        if (u >= 128)
+            break;
+        const char16_t f = (u >= u'A' && u <= u'Z') ? char16_t(u | 0x20) : u;
+        folded[i] = f;
+        hash = hashStep(hash, f);
+    }
+    if (i == word.size())
+        return containsAscii(folded, word.size(), hash);
+    // Outside ASCII: each character folded as Qt folds it, a surrogate pair through the whole string.
+    for (; i < word.size(); ++i) {
         const QChar c = word.at(i);
         if (c.isSurrogate())
             return m_words.contains(word.toString().toCaseFolded());
