@@ -150,11 +150,28 @@ constexpr std::array<char16_t, 32> kCp1252High = {
 
 QString decodeWindows1252(QByteArrayView bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char c : bytes) {
-        const auto b = static_cast<uchar>(c);
-        *out++ = QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+    if (bytes.isEmpty())
+        return QString(0, Qt::Uninitialized);
+    // Every byte as Latin-1 first, which Qt widens many bytes at a time; then the bytes 80-9F, where
+    // windows-1252 differs, are put right. Runs of eight ASCII bytes are passed over whole.
+    QString text = QString::fromLatin1(bytes.data(), bytes.size());
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+        if (size - i >= 8) {
+            quint64 word;
+            std::memcpy(&word, p + i, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const uchar b = p[i];
+        if (b >= 0x80 && b < 0xA0)
+            out[i] = kCp1252High[b - 0x80];
+        ++i;
     }
     return text;
 }
@@ -637,7 +654,20 @@ std::vector<Declaration> findDeclarations(QByteArrayView bytes)
     qsizetype scriptOpen = -1;
     qsizetype scriptClose = -1;
     const auto byteAt = [&](qsizetype i) { return static_cast<uchar>(bytes[i]); };
-    for (qsizetype i = 0; i < bytes.size() && found.size() < kMaxDeclarations; ++i) {
+    // Only "<", ">" and a "c" (either case) start anything this loop looks at: the bytes between them
+    // are passed over in a tight loop.
+    static constexpr auto kLooked = [] {
+        std::array<bool, 256> looked{};
+        looked['<'] = looked['>'] = looked['c'] = looked['C'] = true;
+        return looked;
+    }();
+    const auto* const data = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size && found.size() < kMaxDeclarations; ++i) {
+        while (i < size && !kLooked[data[i]])
+            ++i;
+        if (i == size)
+            break;
         const uchar c = byteAt(i);
         if (c == '<') {
             tagOpen = i;
