@@ -76,6 +76,11 @@ QString normaliseLineEnds(QString text)
     const QChar* end = p + text.size();
     while (p < end) {
         const char16_t c = p->unicode();
+        // Nearly every character stands between the line-end and blank controls and U+0085.
+        if (c > u'\r' && c < 0x85) {
+            *o++ = *p++;
+            continue;
+        }
         if (c == u'\r') {
             *o++ = u'\r';
             if (p + 1 < end && p[1] == u'\n')
@@ -522,12 +527,10 @@ std::unique_ptr<PageSink> EngineHost::openExport(const ExportRequest& request)
     return ::folionix::openExport(request, !keepsPages());
 }
 
-PrintSurface& Surface()
+void RaiseNoSurface()
 {
-    if (!g_vsPrinter)
-        throw AppError(91, QStringLiteral("Object variable or With block variable not set"),
-                       QStringLiteral("clsCodeProcessor"));
-    return *g_vsPrinter;
+    throw AppError(91, QStringLiteral("Object variable or With block variable not set"),
+                   QStringLiteral("clsCodeProcessor"));
 }
 
 void ResetEngineState()
