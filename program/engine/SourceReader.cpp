@@ -634,6 +634,33 @@ bool isPropertyOf(QByteArrayView bytes, qsizetype keyword, std::string_view obje
            (start == 0 || !isWordByte(static_cast<uchar>(bytes[start - 1])));
 }
 
+// Only "<", ">" and a "c" (either case) start anything the declaration scan looks at: the position of
+// the next of them from i on, or size. Eight bytes are tested at a time: a byte is '<' or '>' when it is
+// 0x3E with bit 1 set, 'c' or 'C' when it is 0x63 with bit 5 set, and a word holds such a byte when
+// XORing those values in leaves a zero byte.
+qsizetype nextLookedAt(const uchar* data, qsizetype size, qsizetype i)
+{
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    constexpr quint64 kHighs = 0x8080808080808080ULL;
+    while (size - i >= 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        const quint64 angle = (word | (kOnes * 0x02)) ^ (kOnes * 0x3E);
+        const quint64 letter = (word | (kOnes * 0x20)) ^ (kOnes * 0x63);
+        if ((((angle - kOnes) & ~angle) | ((letter - kOnes) & ~letter)) & kHighs)
+            break;
+        i += 8;
+    }
+    static constexpr auto kLooked = [] {
+        std::array<bool, 256> looked{};
+        looked['<'] = looked['>'] = looked['c'] = looked['C'] = true;
+        return looked;
+    }();
+    while (i < size && !kLooked[data[i]])
+        ++i;
+    return i;
+}
+
 struct Declaration
 {
     int rank; // 0 the ASP directive, 1 a Response or Session property, 2 markup and CSS
@@ -654,18 +681,10 @@ std::vector<Declaration> findDeclarations(QByteArrayView bytes)
     qsizetype scriptOpen = -1;
     qsizetype scriptClose = -1;
     const auto byteAt = [&](qsizetype i) { return static_cast<uchar>(bytes[i]); };
-    // Only "<", ">" and a "c" (either case) start anything this loop looks at: the bytes between them
-    // are passed over in a tight loop.
-    static constexpr auto kLooked = [] {
-        std::array<bool, 256> looked{};
-        looked['<'] = looked['>'] = looked['c'] = looked['C'] = true;
-        return looked;
-    }();
     const auto* const data = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype size = bytes.size();
     for (qsizetype i = 0; i < size && found.size() < kMaxDeclarations; ++i) {
-        while (i < size && !kLooked[data[i]])
-            ++i;
+        i = nextLookedAt(data, size, i);
         if (i == size)
             break;
         const uchar c = byteAt(i);

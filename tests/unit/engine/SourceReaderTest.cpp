@@ -503,6 +503,23 @@ TEST(SourceReader, Windows1252ReadsEveryByteAsItsCharacter)
     EXPECT_TRUE(decodeSource(QByteArray(), name, nullptr, nullptr).isEmpty());
 }
 
+// The scan for declarations passes over bytes eight at a time: a declaration is found wherever it
+// starts, in either letter case, and whichever of its bytes share a word with the page before it.
+TEST(SourceReader, DeclarationsAreFoundAtEveryOffset)
+{
+    for (const QByteArray& declaration :
+         {QByteArray("<meta charset=gb2312>"), QByteArray("<META CHARSET=\"GBK\">"),
+          QByteArray("<% Response.CodePage = 936 %>"), QByteArray("<%@ CODEPAGE=936 %>")}) {
+        for (int pad = 0; pad <= 16; ++pad) {
+            const QByteArray head = QByteArray(pad, ' ') + declaration + "\r\n";
+            QString used;
+            EXPECT_EQ(decodeSource(gbkPage(head), QStringLiteral("auto"), &used, nullptr), gbkPageText(head))
+                << declaration.constData() << " after " << pad;
+            EXPECT_EQ(used, QStringLiteral("GB18030")) << declaration.constData() << " after " << pad;
+        }
+    }
+}
+
 TEST(FolderEncodings, RanksByFilesThenByFirstSeen)
 {
     FolderEncodings memory;
