@@ -68,6 +68,9 @@ bool isProcedureEnd(const QString& text)
         t = replaced;
     }
     t = t.trimmed();
+    // Each ending starts with "end": an ASCII first letter other than E rules them all out.
+    if (t.isEmpty() || (t.front().unicode() < 128 && (t.front().unicode() | 0x20) != u'e'))
+        return false;
     for (const char16_t* end : {u"end function", u"end sub", u"end property"}) {
         const QStringView e(end);
         if (StartsWith(t, e) && (t.size() == e.size() || t.at(e.size()) == u' '))

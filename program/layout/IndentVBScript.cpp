@@ -7,6 +7,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace folionix {
@@ -57,6 +58,17 @@ inline bool isRemAt(const char16_t* line, qsizetype n, qsizetype i)
     return i + 3 <= n && (line[i] | 0x20) == u'r' && (line[i + 1] | 0x20) == u'e' &&
            (line[i + 2] | 0x20) == u'm' && (i + 3 == n || line[i + 3] == u' ') &&
            (i == 0 || line[i - 1] == u' ');
+}
+
+// The characters the scan of a line stops at: a quote, a colon, an apostrophe and the R of "Rem".
+inline bool stopsLineScan(char16_t c)
+{
+    static constexpr auto kStops = [] {
+        std::array<bool, 128> stops{};
+        stops['"'] = stops[':'] = stops['\''] = stops['R'] = stops['r'] = true;
+        return stops;
+    }();
+    return c < 128 && kStops[c];
 }
 
 bool startsWithWord(QStringView statement, QStringView word)
@@ -257,6 +269,10 @@ qint64 clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks,
         qsizetype start = 0;
         bool comment = false;
         for (qsizetype i = 0; i < n; ++i) {
+            while (i < n && !stopsLineScan(chars[i]))
+                ++i;
+            if (i == n)
+                break;
             const char16_t c = chars[i];
             if (c == u'"') {
                 // A string literal runs to its closing quote, or to the end of the line.
