@@ -33,11 +33,22 @@ const std::array<QString, 12>& TokenClassStyleOrder()
 
 namespace {
 
-// FNV-1a over the folded characters, one step per character.
-constexpr uint32_t kHashSeed = 2166136261u;
-inline uint32_t hashStep(uint32_t hash, char16_t c)
+inline char16_t foldAsciiLetter(char16_t c)
 {
-    return (hash ^ c) * 16777619u;
+    return (c >= u'A' && c <= u'Z') ? char16_t(c | 0x20) : c;
+}
+
+// The hash of an ASCII word, of its length and of its first two and last letters folded: cheap to take
+// of a word before it is known to be a keyword, and different for nearly all keywords.
+inline uint32_t asciiHash(const char16_t* word, qsizetype length)
+{
+    if (length == 0)
+        return 0;
+    uint32_t hash = uint32_t(length) * 0x9E3779B1u;
+    hash = (hash ^ foldAsciiLetter(word[0])) * 0x01000193u;
+    hash = (hash ^ foldAsciiLetter(word[length > 1 ? 1 : 0])) * 0x01000193u;
+    hash = (hash ^ foldAsciiLetter(word[length - 1])) * 0x01000193u;
+    return hash ^ (hash >> 15);
 }
 
 bool isAsciiKey(const QString& key)
@@ -65,9 +76,7 @@ bool KeywordTable::add(const QString& word)
         return false;
     m_words.insert(key, word);
     if (isAsciiKey(key)) {
-        uint32_t hash = kHashSeed;
-        for (const QChar c : key)
-            hash = hashStep(hash, c.unicode());
+        const uint32_t hash = asciiHash(reinterpret_cast<const char16_t*>(key.constData()), key.size());
         m_asciiKeys.push_back(key);
         m_asciiHashes.push_back(hash);
         // At most half the slots in use, so that a probe ends soon.
@@ -91,18 +100,24 @@ void KeywordTable::insertAscii(qsizetype index)
     m_slots[slot] = int32_t(index);
 }
 
-bool KeywordTable::containsAscii(const char16_t* folded, qsizetype length, uint32_t hash) const
+bool KeywordTable::containsAscii(const char16_t* word, qsizetype length) const
 {
     if (m_slots.empty())
         return false;
+    const uint32_t hash = asciiHash(word, length);
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask; m_slots[slot] >= 0; slot = (slot + 1) & mask) {
         const auto index = size_t(m_slots[slot]);
         if (m_asciiHashes[index] != hash)
             continue;
         const QString& key = m_asciiKeys[index];
-        if (key.size() == length &&
-            std::equal(folded, folded + length, reinterpret_cast<const char16_t*>(key.constData())))
+        if (key.size() != length)
+            continue;
+        const auto* k = reinterpret_cast<const char16_t*>(key.constData());
+        qsizetype i = 0;
+        while (i < length && foldAsciiLetter(word[i]) == k[i])
+            ++i;
+        if (i == length)
             return true;
     }
     return false;
@@ -111,34 +126,27 @@ bool KeywordTable::containsAscii(const char16_t* folded, qsizetype length, uint3
 bool KeywordTable::contains(QStringView word) const
 {
     // Looked up for every word printed. An ASCII word folds to ASCII, and only an ASCII key can equal
-    // that: it is folded and hashed here and looked for among the ASCII keys alone.
+    // that: it is looked for among the ASCII keys alone, folded as it is compared.
+    const char16_t* const chars = word.utf16();
+    const qsizetype size = word.size();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        all |= chars[i];
+    if (all < 128)
+        return containsAscii(chars, size);
+    // Outside ASCII: each character folded as Qt folds it, a surrogate pair through the whole string.
     constexpr qsizetype kShort = 64;
-    if (word.size() > kShort)
+    if (size > kShort)
         return m_words.contains(word.toString().toCaseFolded());
     char16_t folded[kShort];
-    uint32_t hash = kHashSeed;
-    const char16_t* const chars = word.utf16();
-    qsizetype i = 0;
-    for (; i < word.size(); ++i) {
-        const char16_t u = chars[i];
-        if (u >= 128)
-            break;
-        const char16_t f = (u >= u'A' && u <= u'Z') ? char16_t(u | 0x20) : u;
-        folded[i] = f;
-        hash = hashStep(hash, f);
-    }
-    if (i == word.size())
-        return containsAscii(folded, word.size(), hash);
-    // Outside ASCII: each character folded as Qt folds it, a surrogate pair through the whole string.
-    for (; i < word.size(); ++i) {
+    for (qsizetype i = 0; i < size; ++i) {
         const QChar c = word.at(i);
         if (c.isSurrogate())
             return m_words.contains(word.toString().toCaseFolded());
         const char16_t u = c.unicode();
-        folded[i] =
-            u < 128 ? ((u >= u'A' && u <= u'Z') ? char16_t(u | 0x20) : u) : c.toCaseFolded().unicode();
+        folded[i] = u < 128 ? foldAsciiLetter(u) : c.toCaseFolded().unicode();
     }
-    return m_words.contains(QString::fromRawData(reinterpret_cast<const QChar*>(folded), word.size()));
+    return m_words.contains(QString::fromRawData(reinterpret_cast<const QChar*>(folded), size));
 }
 
 void clsOptions::ResetFontDefaults()

@@ -96,12 +96,12 @@ public:
     qsizetype size() const { return m_words.size(); }
 
 private:
-    bool containsAscii(const char16_t* folded, qsizetype length, uint32_t hash) const;
+    bool containsAscii(const char16_t* word, qsizetype length) const;
     void insertAscii(qsizetype index);
 
     QHash<QString, QString> m_words; // case-folded → as written
-    // The keys that are plain ASCII once more, found by a hash of their characters that a word's
-    // folding computes on the way: an ASCII word (nearly every word looked up) needs no QString.
+    // The keys that are plain ASCII once more, in an open-addressed index by a hash of a few of their
+    // letters: an ASCII word (nearly every word looked up) needs no QString and no folding copy.
     std::vector<QString> m_asciiKeys;
     std::vector<uint32_t> m_asciiHashes;
     std::vector<int32_t> m_slots; // index into m_asciiKeys, -1 for none; a power of two long
