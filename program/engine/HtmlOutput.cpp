@@ -29,6 +29,10 @@ clsHTMLElementProfile profileOf(const QString& elementName)
 // Elements whose text keeps the source's line ends and blanks.
 bool isPreformatted(const QString& elementName)
 {
+    // Asked for every tag: the names are three, seven, eight and nine letters long.
+    const qsizetype size = elementName.size();
+    if (size != 3 && (size < 7 || size > 9))
+        return false;
     for (const char16_t* name : {u"pre", u"textarea", u"xmp", u"listing", u"plaintext"})
         if (elementName == QStringView(name))
             return true;
