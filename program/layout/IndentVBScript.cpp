@@ -35,7 +35,7 @@ QChar charAt(QStringView text, qsizetype i)
 
 // A keyword matches when the statement starts with it, in any case, and a blank or colon follows.
 // "Else" thus matches "Else" and "Else: x = 1" but not "ElseIf a Then".
-bool matches(QStringView statement, QStringView keyword)
+inline bool matches(QStringView statement, QStringView keyword)
 {
     // Most keywords fail on their first letter: test it (ASCII letters folded inline) first.
     if (statement.isEmpty() || keyword.isEmpty())
@@ -71,7 +71,7 @@ inline bool stopsLineScan(char16_t c)
     return c < 128 && kStops[c];
 }
 
-bool startsWithWord(QStringView statement, QStringView word)
+inline bool startsWithWord(QStringView statement, QStringView word)
 {
     return startsWithIgnoringCase(statement, word) && charAt(statement, word.size()) == u' ';
 }
