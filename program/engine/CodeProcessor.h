@@ -101,8 +101,14 @@ public:
     // The title of the last run's document: the listed file, or the folder the listed files share.
     const QString& runTitle() const { return m_runTitle; }
 
-    // Lets the user interface breathe inside long loops, at most every 30 ms.
-    void YieldToUi();
+    // Lets the user interface breathe inside long loops, at most every 30 ms. Called for every token:
+    // reading the clock costs more than a token, and a few dozen tokens take far less than 30 ms, so
+    // the clock is asked every 64 calls only.
+    void YieldToUi()
+    {
+        if ((++m_yieldCalls & 63) == 0)
+            yieldIfDue();
+    }
 
 private:
     EngineHost& requireHost() const;

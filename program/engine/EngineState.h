@@ -62,8 +62,16 @@ enum DocumentSection : int32_t
     SectionCoverSheet = 3
 };
 
-// The surface in use; raises an error when none has been set up.
-PrintSurface& Surface();
+// Raises the error of a run without a surface.
+[[noreturn]] void RaiseNoSurface();
+
+// The surface in use; raises an error when none has been set up. Asked for at every run of text.
+inline PrintSurface& Surface()
+{
+    if (!g_vsPrinter) [[unlikely]]
+        RaiseNoSurface();
+    return *g_vsPrinter;
+}
 
 // Puts every shared value back to its state at process start (tests, and the start of a run).
 void ResetEngineState();

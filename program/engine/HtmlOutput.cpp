@@ -12,12 +12,13 @@ namespace {
 
 constexpr QStringView kCR = u"\r";
 
-// The stored profile of an element, or the one every unknown element gets.
-clsHTMLElementProfile profileOf(const QString& elementName)
+// The stored profile of an element, or the one every unknown element gets; stored tells which.
+clsHTMLElementProfile profileOf(const QString& elementName, bool* stored)
 {
     const auto& profiles = TagProfiles();
     const auto it = profiles.find(elementName);
-    if (it != profiles.end())
+    *stored = it != profiles.end();
+    if (*stored)
         return it->second;
     clsHTMLElementProfile fallback;
     fallback.ElementName = elementName;
@@ -29,6 +30,10 @@ clsHTMLElementProfile profileOf(const QString& elementName)
 // Elements whose text keeps the source's line ends and blanks.
 bool isPreformatted(const QString& elementName)
 {
+    // Asked for every tag: the names are three, seven, eight and nine letters long.
+    const qsizetype size = elementName.size();
+    if (size != 3 && (size < 7 || size > 9))
+        return false;
     for (const char16_t* name : {u"pre", u"textarea", u"xmp", u"listing", u"plaintext"})
         if (elementName == QStringView(name))
             return true;
@@ -74,11 +79,11 @@ QStringView peekToken(const TokenViews& tokens, int cursor)
     return next >= 0 && size_t(next) < tokens.size() ? tokens[size_t(next)] : kCR;
 }
 
-} // namespace
-
-void clsCodeProcessor::PushElementIndent(const QString& elementName)
+// Remembers the level an element opens at, for an element with a stored profile or a script;
+// stored says whether the element has one.
+void pushElementIndent(const QString& elementName, bool stored)
 {
-    if (!TagProfiles().contains(elementName) && elementName.compare(u"Script", Qt::CaseInsensitive) != 0)
+    if (!stored && !equalsIgnoringCase(elementName, u"Script"))
         return;
     clsConnection record;
     record.Keyword = elementName;
@@ -88,10 +93,17 @@ void clsCodeProcessor::PushElementIndent(const QString& elementName)
     g_colElementIndents.push_back(record);
 }
 
+} // namespace
+
+void clsCodeProcessor::PushElementIndent(const QString& elementName)
+{
+    pushElementIndent(elementName, TagProfiles().contains(elementName));
+}
+
 void clsCodeProcessor::PopElementIndent(const QString& elementName)
 {
     for (auto it = g_colElementIndents.rbegin(); it != g_colElementIndents.rend(); ++it) {
-        if (it->Keyword.compare(elementName, Qt::CaseInsensitive) == 0) {
+        if (equalsIgnoringCase(it->Keyword, elementName)) {
             g_iIndentLevel = it->xPos;
             g_colElementIndents.erase(std::next(it).base());
             return;
@@ -253,7 +265,8 @@ void clsCodeProcessor::outputTag(const TokenViews& tokens, int& cursor)
     name.remove(u'\r');
     const bool endTag = name.startsWith(u'/');
     const QString elementName = endTag ? name.mid(1) : name;
-    const clsHTMLElementProfile profile = profileOf(elementName);
+    bool stored = false;
+    const clsHTMLElementProfile profile = profileOf(elementName, &stored);
 
     if (endTag) {
         OutputLineBreaks(profile.InsideEnd);
@@ -280,7 +293,8 @@ void clsCodeProcessor::outputTag(const TokenViews& tokens, int& cursor)
     }
 
     OutputLineBreaks(profile.Before);
-    PushElementIndent(elementName);
+    // The profile was looked up above; line breaks do not change the stored profiles.
+    pushElementIndent(elementName, stored);
     if (html.TabSize * g_iIndentLevel > 0 && profile.Before != 0)
         IndentHTML();
     if (profile.Indent)

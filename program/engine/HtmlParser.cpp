@@ -22,9 +22,12 @@ bool isHexOrAmp(QChar c)
 
 // Letters of any alphabet (accented ones included) start and continue words; a pair of surrogates is
 // judged as the character it encodes.
-qsizetype letterLength(QStringView text, qsizetype i)
+inline qsizetype letterLength(QStringView text, qsizetype i)
 {
     const QChar c = text.at(i);
+    // Nearly all text is ASCII, where only a-z and A-Z are letters.
+    if (c.unicode() < 128)
+        return ((c.unicode() | 0x20) >= u'a' && (c.unicode() | 0x20) <= u'z') ? 1 : 0;
     if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
         return QChar::isLetter(QChar::surrogateToUcs4(c, text.at(i + 1))) ? 2 : 0;
     return c.isLetter() ? 1 : 0;

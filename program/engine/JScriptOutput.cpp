@@ -16,6 +16,9 @@ constexpr QStringView kCR = u"\r";
 
 bool isScriptDelimiter(QStringView token)
 {
+    // Every delimiter starts with "%" or "<", which no other character folds to.
+    if (token.isEmpty() || (token.front() != u'%' && token.front() != u'<'))
+        return false;
     for (const char16_t* d : {u"%>", u"<%", u"<Script", u"<Script>", u"</Script>"})
         if (equalsIgnoringCase(token, QStringView(d)))
             return true;

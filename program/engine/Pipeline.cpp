@@ -64,35 +64,6 @@ QString extensionOf(const QString& path)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-// Every CR LF and lone LF becomes CR, every TAB one space: one pass, in place. The other line
-// separators (NEL, U+2028, U+2029) end lines too, and form feeds and vertical tabs are blanks, so no
-// layout control is ever drawn as text.
-QString normaliseLineEnds(QString text)
-{
-    // The result is never longer than the text, and a large file is not held twice.
-    QString& out = text;
-    QChar* o = out.data();
-    const QChar* p = o;
-    const QChar* end = p + text.size();
-    while (p < end) {
-        const char16_t c = p->unicode();
-        if (c == u'\r') {
-            *o++ = u'\r';
-            if (p + 1 < end && p[1] == u'\n')
-                ++p;
-        } else if (c == u'\n' || c == 0x85 || c == 0x2028 || c == 0x2029) {
-            *o++ = u'\r';
-        } else if (c == u'\t' || c == u'\f' || c == u'\v') {
-            *o++ = u' ';
-        } else {
-            *o++ = *p;
-        }
-        ++p;
-    }
-    out.truncate(o - out.constData());
-    return out;
-}
-
 // Owns the shared pattern matcher for the length of one file.
 struct RegExpScope
 {
@@ -122,14 +93,6 @@ EngineHost& clsCodeProcessor::requireHost() const
         throw AppError(mendwick::errnum::InternalError, QStringLiteral("The engine has no host"),
                        QStringLiteral("clsCodeProcessor"));
     return *m_host;
-}
-
-void clsCodeProcessor::YieldToUi()
-{
-    // Reading the clock costs more than a token; a few dozen tokens take far less than 30 ms.
-    if ((++m_yieldCalls & 63) != 0)
-        return;
-    yieldIfDue();
 }
 
 void clsCodeProcessor::yieldIfDue()
@@ -522,12 +485,10 @@ std::unique_ptr<PageSink> EngineHost::openExport(const ExportRequest& request)
     return ::folionix::openExport(request, !keepsPages());
 }
 
-PrintSurface& Surface()
+void RaiseNoSurface()
 {
-    if (!g_vsPrinter)
-        throw AppError(91, QStringLiteral("Object variable or With block variable not set"),
-                       QStringLiteral("clsCodeProcessor"));
-    return *g_vsPrinter;
+    throw AppError(91, QStringLiteral("Object variable or With block variable not set"),
+                   QStringLiteral("clsCodeProcessor"));
 }
 
 void ResetEngineState()

@@ -68,6 +68,18 @@ void takeHtmlComment(SourceBuffer& buffer, qsizetype n, QStringView opener, Toke
     }
 }
 
+// c and wanted fold to the same character; two ASCII characters are folded here.
+inline bool sameIgnoringCase(QChar c, QChar wanted)
+{
+    const char16_t a = c.unicode();
+    const char16_t b = wanted.unicode();
+    if (a == b)
+        return true;
+    if ((a | b) < 128)
+        return casefold::foldAscii(a) == casefold::foldAscii(b);
+    return c.toCaseFolded() == wanted.toCaseFolded();
+}
+
 // Whether the tokens, joined without their CRs and trimmed, end with terminator (ignoring case); an
 // empty terminator ends anything. Read backwards from the end: only as many characters as the
 // terminator has are looked at.
@@ -85,8 +97,7 @@ inline bool endsWithTerminator(const TokenViews& tokens, QStringView terminator)
             trailing = false;
             if (matched == terminator.size())
                 return true;
-            const QChar wanted = terminator.at(terminator.size() - 1 - matched);
-            if (c != wanted && c.toCaseFolded() != wanted.toCaseFolded())
+            if (!sameIgnoringCase(c, terminator.at(terminator.size() - 1 - matched)))
                 return false;
             ++matched;
         }
@@ -106,8 +117,7 @@ inline bool startsWithText(const TokenViews& tokens, QStringView prefix)
             if (leading && c.isSpace())
                 continue;
             leading = false;
-            const QChar wanted = prefix.at(matched);
-            if (c != wanted && c.toCaseFolded() != wanted.toCaseFolded())
+            if (!sameIgnoringCase(c, prefix.at(matched)))
                 return false;
             ++matched;
         }

@@ -1,32 +1,52 @@
 #include "SourceBuffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace folionix {
 
-QStringView SourceBuffer::take(qsizetype n)
+// Every CR LF and lone LF becomes CR, every TAB one space: one pass, in place. The other line
+// separators (NEL, U+2028, U+2029) end lines too, and form feeds and vertical tabs are blanks, so no
+// layout control is ever drawn as text.
+QString normaliseLineEnds(QString text)
 {
-    n = std::clamp<qsizetype>(n, 0, size());
-    const QStringView taken = QStringView(m_text).mid(m_pos, n);
-    m_pos += n;
-    return taken;
-}
-
-qsizetype leadingWhitespaceLength(QStringView text)
-{
-    qsizetype n = 0;
-    while (n < text.size()) {
-        const char16_t c = text.at(n).unicode();
-        if (c != u' ' && c != u'\r' && c != u'\n' && c != u'\t' && c != u'\f' && c != u'\v')
-            break;
-        ++n;
+    // The result is never longer than the text, and a large file is not held twice.
+    char16_t* o = reinterpret_cast<char16_t*>(text.data());
+    const char16_t* p = o;
+    const char16_t* const end = p + text.size();
+    while (p < end) {
+        // Four characters at a time while all of them lie between CR and U+0080, which stay as they
+        // are: none is 0x80 or above, and each gains its top bit when 0x72 is added (it is 0x0E or
+        // above). Loaded before being stored, as the copy may overlap its source.
+        if (end - p >= 4) {
+            quint64 four;
+            std::memcpy(&four, p, sizeof four);
+            if ((four & 0xFF80FF80FF80FF80ULL) == 0 &&
+                ((four + 0x0072007200720072ULL) & 0x0080008000800080ULL) == 0x0080008000800080ULL) {
+                std::memcpy(o, &four, sizeof four);
+                o += 4;
+                p += 4;
+                continue;
+            }
+        }
+        const char16_t c = *p;
+        if (c > u'\r' && c < 0x85) {
+            *o++ = c;
+        } else if (c == u'\r') {
+            *o++ = u'\r';
+            if (p + 1 < end && p[1] == u'\n')
+                ++p;
+        } else if (c == u'\n' || c == 0x85 || c == 0x2028 || c == 0x2029) {
+            *o++ = u'\r';
+        } else if (c == u'\t' || c == u'\f' || c == u'\v') {
+            *o++ = u' ';
+        } else {
+            *o++ = c;
+        }
+        ++p;
     }
-    return n;
-}
-
-void SourceBuffer::skipWhitespace()
-{
-    m_pos += leadingWhitespaceLength(rest());
+    text.truncate(o - reinterpret_cast<const char16_t*>(text.constData()));
+    return text;
 }
 
 qsizetype SourceBuffer::indexOf(QStringView needle, qsizetype from) const

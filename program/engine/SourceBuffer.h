@@ -3,12 +3,30 @@
 #include <CaseFold.h>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <utility>
 
 namespace folionix {
 
 // Length of the white space of the pattern class \s (blank, CR, LF, TAB, FF, VT) at the front of text.
-qsizetype leadingWhitespaceLength(QStringView text);
+// Inline: the parsers and the statement output ask it of nearly every token.
+inline qsizetype leadingWhitespaceLength(QStringView text)
+{
+    const char16_t* const chars = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype n = 0;
+    while (n < size) {
+        const char16_t c = chars[n];
+        if (c != u' ' && c != u'\r' && c != u'\n' && c != u'\t' && c != u'\f' && c != u'\v')
+            break;
+        ++n;
+    }
+    return n;
+}
+
+// The text as the parsers read it: CR LF, lone LF, NEL, U+2028 and U+2029 each become one CR; TAB,
+// form feed and vertical tab a blank.
+QString normaliseLineEnds(QString text);
 
 // The unconsumed rest of a source file: the whole normalised text and a cursor. Parsers take
 // characters off the front by moving the cursor; nothing is ever erased or copied.
@@ -36,11 +54,17 @@ public:
     {
         return QStringView(m_text).mid(from, length);
     }
-    // Takes n characters (at most what is left) off the front.
-    QStringView take(qsizetype n);
+    // Takes n characters (at most what is left) off the front. The cursor never passes the end.
+    QStringView take(qsizetype n)
+    {
+        n = std::clamp<qsizetype>(n, 0, size());
+        const QStringView taken = QStringView(m_text).sliced(m_pos, n);
+        m_pos += n;
+        return taken;
+    }
     void consume(qsizetype n) { take(n); }
     // Takes the white space of the pattern class \s (blank, CR, LF, TAB, FF, VT) off the front.
-    void skipWhitespace();
+    void skipWhitespace() { m_pos += leadingWhitespaceLength(rest()); }
     // Position of needle in the rest (relative to the front), ignoring case, or -1.
     qsizetype indexOf(QStringView needle, qsizetype from = 0) const;
 

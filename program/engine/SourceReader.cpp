@@ -150,11 +150,28 @@ constexpr std::array<char16_t, 32> kCp1252High = {
 
 QString decodeWindows1252(QByteArrayView bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char c : bytes) {
-        const auto b = static_cast<uchar>(c);
-        *out++ = QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+    if (bytes.isEmpty())
+        return QString(0, Qt::Uninitialized);
+    // Every byte as Latin-1 first, which Qt widens many bytes at a time; then the bytes 80-9F, where
+    // windows-1252 differs, are put right. Runs of eight ASCII bytes are passed over whole.
+    QString text = QString::fromLatin1(bytes.data(), bytes.size());
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+        if (size - i >= 8) {
+            quint64 word;
+            std::memcpy(&word, p + i, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const uchar b = p[i];
+        if (b >= 0x80 && b < 0xA0)
+            out[i] = kCp1252High[b - 0x80];
+        ++i;
     }
     return text;
 }
@@ -617,6 +634,33 @@ bool isPropertyOf(QByteArrayView bytes, qsizetype keyword, std::string_view obje
            (start == 0 || !isWordByte(static_cast<uchar>(bytes[start - 1])));
 }
 
+// Only "<", ">" and a "c" (either case) start anything the declaration scan looks at: the position of
+// the next of them from i on, or size. Eight bytes are tested at a time: a byte is '<' or '>' when it is
+// 0x3E with bit 1 set, 'c' or 'C' when it is 0x63 with bit 5 set, and a word holds such a byte when
+// XORing those values in leaves a zero byte.
+qsizetype nextLookedAt(const uchar* data, qsizetype size, qsizetype i)
+{
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    constexpr quint64 kHighs = 0x8080808080808080ULL;
+    while (size - i >= 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        const quint64 angle = (word | (kOnes * 0x02)) ^ (kOnes * 0x3E);
+        const quint64 letter = (word | (kOnes * 0x20)) ^ (kOnes * 0x63);
+        if ((((angle - kOnes) & ~angle) | ((letter - kOnes) & ~letter)) & kHighs)
+            break;
+        i += 8;
+    }
+    static constexpr auto kLooked = [] {
+        std::array<bool, 256> looked{};
+        looked['<'] = looked['>'] = looked['c'] = looked['C'] = true;
+        return looked;
+    }();
+    while (i < size && !kLooked[data[i]])
+        ++i;
+    return i;
+}
+
 struct Declaration
 {
     int rank; // 0 the ASP directive, 1 a Response or Session property, 2 markup and CSS
@@ -637,7 +681,12 @@ std::vector<Declaration> findDeclarations(QByteArrayView bytes)
     qsizetype scriptOpen = -1;
     qsizetype scriptClose = -1;
     const auto byteAt = [&](qsizetype i) { return static_cast<uchar>(bytes[i]); };
-    for (qsizetype i = 0; i < bytes.size() && found.size() < kMaxDeclarations; ++i) {
+    const auto* const data = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size && found.size() < kMaxDeclarations; ++i) {
+        i = nextLookedAt(data, size, i);
+        if (i == size)
+            break;
         const uchar c = byteAt(i);
         if (c == '<') {
             tagOpen = i;

@@ -2,11 +2,6 @@
 
 namespace folionix {
 
-bool StartsWith(QStringView text, QStringView prefix)
-{
-    return startsWithIgnoringCase(text, prefix);
-}
-
 bool EndsWith(QStringView text, QStringView suffix)
 {
     return text.endsWith(suffix, Qt::CaseInsensitive);

@@ -8,7 +8,10 @@ namespace folionix {
 
 // Case-insensitive string tests used throughout the program (basStringFunctions).
 // An empty prefix, suffix or search text counts as found.
-bool StartsWith(QStringView text, QStringView prefix);
+inline bool StartsWith(QStringView text, QStringView prefix)
+{
+    return startsWithIgnoringCase(text, prefix);
+}
 bool EndsWith(QStringView text, QStringView suffix);
 bool Contains(QStringView text, QStringView find);
 // The text before / after the first occurrence of find; "" when find does not occur.

@@ -24,7 +24,9 @@ bool isChar(QStringView token, char16_t c)
     return token.size() == 1 && token.front() == c;
 }
 
-// The statement's tokens joined without their CRs and trimmed, written into one allocation.
+// The statement's tokens joined without their CRs and trimmed, written into one allocation. The white
+// space QString::trimmed takes off is passed over at the front as the tokens come and backed over at
+// the end, so the text is written once and never moved.
 QString joinedText(const TokenViews& tokens)
 {
     qsizetype length = 0;
@@ -33,15 +35,26 @@ QString joinedText(const TokenViews& tokens)
     QString text(length, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     char16_t* const start = out;
+    bool leading = true;
     for (const QStringView token : tokens) {
-        for (const QChar c : token) {
-            *out = c.unicode();
-            out += c != u'\r';
+        const char16_t* p = token.utf16();
+        const char16_t* const end = p + token.size();
+        if (leading) {
+            while (p < end && (*p == u'\r' || QChar::isSpace(*p)))
+                ++p;
+            if (p == end)
+                continue;
+            leading = false;
+        }
+        for (; p < end; ++p) {
+            *out = *p;
+            out += *p != u'\r';
         }
     }
+    while (out > start && QChar::isSpace(out[-1]))
+        --out;
     text.truncate(out - start);
-    // Trimmed in place: the string is this function's own.
-    return std::move(text).trimmed();
+    return text;
 }
 
 // The statement begins with one of the procedure-header words and a blank.
@@ -68,6 +81,9 @@ bool isProcedureEnd(const QString& text)
         t = replaced;
     }
     t = t.trimmed();
+    // Each ending starts with "end": an ASCII first letter other than E rules them all out.
+    if (t.isEmpty() || (t.front().unicode() < 128 && (t.front().unicode() | 0x20) != u'e'))
+        return false;
     for (const char16_t* end : {u"end function", u"end sub", u"end property"}) {
         const QStringView e(end);
         if (StartsWith(t, e) && (t.size() == e.size() || t.at(e.size()) == u' '))

@@ -7,6 +7,8 @@
 
 #include <ErrorTrace.h>
 
+#include <array>
+
 namespace folionix {
 
 namespace {
@@ -21,7 +23,18 @@ bool isLetter(QChar c)
 
 bool isWordChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'_' || c == u'.';
+    // ASCII through a table: letters, digits, '_' and '.'.
+    static constexpr auto kWord = [] {
+        std::array<bool, 128> word{};
+        for (int i = 0; i < 128; ++i)
+            word[size_t(i)] = (i >= 'a' && i <= 'z') || (i >= 'A' && i <= 'Z') || (i >= '0' && i <= '9') ||
+                              i == '_' || i == '.';
+        return word;
+    }();
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return kWord[u];
+    return c.isLetterOrNumber();
 }
 
 bool isHexOrAmp(QChar c)

@@ -4,7 +4,10 @@
 #include <ErrorTrace.h>
 #include <Options.h>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace folionix {
@@ -32,7 +35,7 @@ QChar charAt(QStringView text, qsizetype i)
 
 // A keyword matches when the statement starts with it, in any case, and a blank or colon follows.
 // "Else" thus matches "Else" and "Else: x = 1" but not "ElseIf a Then".
-bool matches(QStringView statement, QStringView keyword)
+inline bool matches(QStringView statement, QStringView keyword)
 {
     // Most keywords fail on their first letter: test it (ASCII letters folded inline) first.
     if (statement.isEmpty() || keyword.isEmpty())
@@ -47,19 +50,40 @@ bool matches(QStringView statement, QStringView keyword)
     return next == u' ' || next == u':';
 }
 
-bool startsWithWord(QStringView statement, QStringView word)
+// "Rem " (any case) at index i of a line of n characters read as if one blank followed it, at the
+// line's start or after a blank. No character outside ASCII folds to a letter of "rem" or to a blank,
+// so ASCII letters alone are folded.
+inline bool isRemAt(const char16_t* line, qsizetype n, qsizetype i)
+{
+    return i + 3 <= n && (line[i] | 0x20) == u'r' && (line[i + 1] | 0x20) == u'e' &&
+           (line[i + 2] | 0x20) == u'm' && (i + 3 == n || line[i + 3] == u' ') &&
+           (i == 0 || line[i - 1] == u' ');
+}
+
+// The characters the scan of a line stops at: a quote, a colon, an apostrophe and the R of "Rem".
+inline bool stopsLineScan(char16_t c)
+{
+    static constexpr auto kStops = [] {
+        std::array<bool, 128> stops{};
+        stops['"'] = stops[':'] = stops['\''] = stops['R'] = stops['r'] = true;
+        return stops;
+    }();
+    return c < 128 && kStops[c];
+}
+
+inline bool startsWithWord(QStringView statement, QStringView word)
 {
     return startsWithIgnoringCase(statement, word) && charAt(statement, word.size()) == u' ';
 }
 
 // The code of a statement with one blank on either side, without string literals (an unclosed one runs
 // to the end) and without a trailing comment, so that " Then " is only found where it is a keyword.
-// One pass: cutting literals out one by one would cost the square of the length.
-QString codeOutsideStrings(QStringView statement)
+// One pass: cutting literals out one by one would cost the square of the length. Short statements are
+// put together on the stack.
+void codeOutsideStrings(QStringView statement, QVarLengthArray<char16_t, 256>& code)
 {
-    QString code;
     code.reserve(statement.size() + 3);
-    code += u' ';
+    code.append(u' ');
     bool inString = false;
     for (const QChar c : statement) {
         if (c == u'"') {
@@ -70,10 +94,24 @@ QString codeOutsideStrings(QStringView statement)
             continue;
         if (c == u'\'')
             break;
-        code += c;
+        code.append(c.unicode());
     }
-    code += u"  ";
-    return code;
+    code.append(u' ');
+    code.append(u' ');
+}
+
+// Where " Then " first stands in code, in any letter case, or -1. No character outside ASCII folds to
+// a blank or to a letter of "then", so ASCII letters alone are folded.
+qsizetype findThen(const char16_t* code, qsizetype size)
+{
+    for (qsizetype i = 0; i + 6 <= size; ++i) {
+        if (code[i] != u' ' || (code[i + 1] | 0x20) != u't')
+            continue;
+        if ((code[i + 2] | 0x20) == u'h' && (code[i + 3] | 0x20) == u'e' && (code[i + 4] | 0x20) == u'n' &&
+            code[i + 5] == u' ')
+            return i;
+    }
+    return -1;
 }
 
 bool isBlank(QStringView text)
@@ -223,29 +261,33 @@ qint64 clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks,
     if (!m_continuing)
         m_pending = 0;
     if (!trimmed.isEmpty()) {
-        // One blank appended: a colon or "Rem" at the very end then looks like one inside the line.
-        QString s;
-        s.reserve(trimmed.size() + 1);
-        s += trimmed;
-        s += u' ';
-        const QStringView S(s);
+        // The line is read as if one blank followed it: a colon or "Rem" at the very end then looks
+        // like one inside the line. Only quotes, colons, apostrophes and R stop the scan.
+        const char16_t* const chars = trimmed.utf16();
+        const qsizetype n = trimmed.size();
         const qint64 continuationLevels = m_continuing ? 2 : 0;
-        bool inString = false;
         qsizetype start = 0;
         bool comment = false;
-        for (qsizetype i = 0; i < S.size() && !comment; ++i) {
-            const QChar c = S[i];
+        for (qsizetype i = 0; i < n; ++i) {
+            while (i < n && !stopsLineScan(chars[i]))
+                ++i;
+            if (i == n)
+                break;
+            const char16_t c = chars[i];
             if (c == u'"') {
-                inString = !inString;
+                // A string literal runs to its closing quote, or to the end of the line.
+                ++i;
+                while (i < n && chars[i] != u'"')
+                    ++i;
                 continue;
             }
-            if (inString)
-                continue;
-            if (c == u':' && charAt(S, i + 1) == u' ') {
-                // The statement runs from its start up to the colon, not beyond it.
-                classify(S.sliced(start, i - start), start == 0);
-                start = i + 2;
-            } else if (c == u'\'' || ((c == u'R' || c == u'r') && IsRem(S, i + 1))) {
+            if (c == u':') {
+                if (i + 1 == n || chars[i + 1] == u' ') {
+                    // The statement runs from its start up to the colon, not beyond it.
+                    classify(trimmed.sliced(start, i - start), start == 0);
+                    start = i + 2;
+                }
+            } else if (c == u'\'' || ((c | 0x20) == u'r' && isRemAt(chars, n, i))) {
                 comment = true;
                 if (i == 0) {
                     // A whole-line comment takes no part in block tracking.
@@ -256,17 +298,18 @@ qint64 clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks,
                         blanks = width;
                     indented(blanks, {trimmed});
                 } else {
-                    classify(S.sliced(start, i - start), start == 0);
+                    classify(trimmed.sliced(start, i - start), start == 0);
                     const QStringView code = trimmedRight(trimmed.first(i));
                     const QString gap(width > 0 ? qsizetype(width) : 1, u' ');
                     indented(width * (m_level + continuationLevels), {code, gap, trimmed.sliced(i)});
                     m_continuing = trimmed.endsWith(u" _");
                 }
+                break;
             }
         }
         if (!comment) {
             if (start < trimmed.size())
-                classify(S.sliced(start), start == 0);
+                classify(trimmed.sliced(start), start == 0);
             indented(width * (m_level + continuationLevels), {trimmed});
             m_continuing = trimmed.endsWith(u" _");
         }
@@ -342,11 +385,12 @@ void clsIndentVBScript::CheckLine(QStringView sLine, int16_t& miIndentNext, int1
             if (m_inContinuedIf)
                 indentNext = 1;
             m_inContinuedIf = s.endsWith(u" _");
-            const QString code = codeOutsideStrings(s);
-            const qsizetype then = code.indexOf(u" Then ", 0, Qt::CaseInsensitive);
+            QVarLengthArray<char16_t, 256> code;
+            codeOutsideStrings(s, code);
+            const qsizetype then = findThen(code.constData(), code.size());
             if (then >= 0) {
                 // Code after Then makes it a single-line If.
-                if (!isBlank(QStringView(code).sliced(then + 6)))
+                if (!isBlank(QStringView(code.constData() + then + 6, code.size() - then - 6)))
                     indentNext = 0;
                 m_inContinuedIf = false;
             }

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace folionix {
@@ -30,31 +31,122 @@ const std::array<QString, 12>& TokenClassStyleOrder()
     return order;
 }
 
+namespace {
+
+inline char16_t foldAsciiLetter(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c | 0x20) : c;
+}
+
+// The hash of an ASCII word, of its length and of its first two and last letters folded: cheap to take
+// of a word before it is known to be a keyword, and different for nearly all keywords.
+inline uint32_t asciiHash(const char16_t* word, qsizetype length)
+{
+    if (length == 0)
+        return 0;
+    uint32_t hash = uint32_t(length) * 0x9E3779B1u;
+    hash = (hash ^ foldAsciiLetter(word[0])) * 0x01000193u;
+    hash = (hash ^ foldAsciiLetter(word[length > 1 ? 1 : 0])) * 0x01000193u;
+    hash = (hash ^ foldAsciiLetter(word[length - 1])) * 0x01000193u;
+    return hash ^ (hash >> 15);
+}
+
+bool isAsciiKey(const QString& key)
+{
+    for (const QChar c : key)
+        if (c.unicode() >= 128)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void KeywordTable::clear()
+{
+    m_words.clear();
+    m_asciiKeys.clear();
+    m_asciiHashes.clear();
+    m_slots.clear();
+}
+
 bool KeywordTable::add(const QString& word)
 {
     const QString key = word.toCaseFolded();
     if (m_words.contains(key))
         return false;
     m_words.insert(key, word);
+    if (isAsciiKey(key)) {
+        const uint32_t hash = asciiHash(reinterpret_cast<const char16_t*>(key.constData()), key.size());
+        m_asciiKeys.push_back(key);
+        m_asciiHashes.push_back(hash);
+        // At most half the slots in use, so that a probe ends soon.
+        if (m_asciiKeys.size() * 2 > m_slots.size()) {
+            m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), -1);
+            for (size_t i = 0; i < m_asciiKeys.size(); ++i)
+                insertAscii(qsizetype(i));
+        } else {
+            insertAscii(qsizetype(m_asciiKeys.size() - 1));
+        }
+    }
     return true;
+}
+
+void KeywordTable::insertAscii(qsizetype index)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = m_asciiHashes[size_t(index)] & mask;
+    while (m_slots[slot] >= 0)
+        slot = (slot + 1) & mask;
+    m_slots[slot] = int32_t(index);
+}
+
+bool KeywordTable::containsAscii(const char16_t* word, qsizetype length) const
+{
+    if (m_slots.empty())
+        return false;
+    const uint32_t hash = asciiHash(word, length);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask; m_slots[slot] >= 0; slot = (slot + 1) & mask) {
+        const auto index = size_t(m_slots[slot]);
+        if (m_asciiHashes[index] != hash)
+            continue;
+        const QString& key = m_asciiKeys[index];
+        if (key.size() != length)
+            continue;
+        const auto* k = reinterpret_cast<const char16_t*>(key.constData());
+        qsizetype i = 0;
+        while (i < length && foldAsciiLetter(word[i]) == k[i])
+            ++i;
+        if (i == length)
+            return true;
+    }
+    return false;
 }
 
 bool KeywordTable::contains(QStringView word) const
 {
-    // Looked up for every word printed: fold short words into a local buffer instead of allocating.
+    // Looked up for every word printed. An ASCII word folds to ASCII, and only an ASCII key can equal
+    // that: it is looked for among the ASCII keys alone, folded as it is compared.
+    const char16_t* const chars = word.utf16();
+    const qsizetype size = word.size();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        all |= chars[i];
+    if (all < 128)
+        return containsAscii(chars, size);
+    // Outside ASCII: each character folded as Qt folds it, a surrogate pair through the whole string.
     constexpr qsizetype kShort = 64;
-    if (word.size() > kShort)
+    if (size > kShort)
         return m_words.contains(word.toString().toCaseFolded());
     char16_t folded[kShort];
-    for (qsizetype i = 0; i < word.size(); ++i) {
+    for (qsizetype i = 0; i < size; ++i) {
         const QChar c = word.at(i);
         if (c.isSurrogate())
             return m_words.contains(word.toString().toCaseFolded());
         const char16_t u = c.unicode();
-        folded[i] =
-            u < 128 ? ((u >= u'A' && u <= u'Z') ? char16_t(u | 0x20) : u) : c.toCaseFolded().unicode();
+        folded[i] = u < 128 ? foldAsciiLetter(u) : c.toCaseFolded().unicode();
     }
-    return m_words.contains(QString::fromRawData(reinterpret_cast<const QChar*>(folded), word.size()));
+    return m_words.contains(QString::fromRawData(reinterpret_cast<const QChar*>(folded), size));
 }
 
 void clsOptions::ResetFontDefaults()

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace folionix {
 
@@ -88,14 +89,22 @@ struct clsHTMLElementProfile
 class KeywordTable
 {
 public:
-    void clear() { m_words.clear(); }
+    void clear();
     // Adds a keyword; a second spelling of the same word is ignored and false returned.
     bool add(const QString& word);
     bool contains(QStringView word) const;
     qsizetype size() const { return m_words.size(); }
 
 private:
+    bool containsAscii(const char16_t* word, qsizetype length) const;
+    void insertAscii(qsizetype index);
+
     QHash<QString, QString> m_words; // case-folded → as written
+    // The keys that are plain ASCII once more, in an open-addressed index by a hash of a few of their
+    // letters: an ASCII word (nearly every word looked up) needs no QString and no folding copy.
+    std::vector<QString> m_asciiKeys;
+    std::vector<uint32_t> m_asciiHashes;
+    std::vector<int32_t> m_slots; // index into m_asciiKeys, -1 for none; a power of two long
 };
 
 // All user settings. Fields in declaration order; records owned here are shared by reference.

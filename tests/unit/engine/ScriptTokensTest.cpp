@@ -43,6 +43,9 @@ TEST(ScriptTokens, BlockEndsAndStartsReadFromTheTokens)
         {{u"<scr", u"ipt"}, u"<Script", true, true},
         {{u"<", u" ", u"script"}, u"<Script", false, false},
         {{u"<Scri"}, u"<Script", false, false},
+        {{u"</\u017Fcript>"}, u"</Script>", true, true},   // a long s folds to s
+        {{u"</SCR\u0130PT>"}, u"</Script>", false, false}, // a dotted capital I does not fold to i
+        {{u"<\u212Acript"}, u"<Script", false, false},     // a Kelvin sign folds to k, not s
         {{u"x"}, u"", true, true},
         {{u" ", u"x", u" "}, u"", true, true},
     };

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -454,6 +455,69 @@ TEST(SourceReader, DecodeSourceReportsUnknownEncoding)
     // The out parameters are optional.
     EXPECT_TRUE(decodeSource("abc", QStringLiteral("no-such-code-page"), nullptr, nullptr).isEmpty());
     EXPECT_EQ(decodeSource("abc", QString(), nullptr, nullptr), QStringLiteral("abc"));
+}
+
+// windows-1252 is decoded by the program itself: every byte alone reads as the code page has it (ICU's
+// table where ICU has one, the C1 control of the same value for the five bytes it leaves out), and a
+// text reads as its bytes one by one, wherever its non-ASCII bytes fall among runs of ASCII.
+TEST(SourceReader, Windows1252ReadsEveryByteAsItsCharacter)
+{
+    const QString name = QStringLiteral("windows-1252");
+    QStringDecoder icu(name.toLatin1().constData());
+    QString single[256];
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray byte(1, char(b));
+        single[b] = decodeSource(byte, name, nullptr, nullptr);
+        ASSERT_EQ(single[b].size(), 1) << b;
+        const char16_t c = single[b].front().unicode();
+        if (b < 0x80 || b >= 0xA0)
+            EXPECT_EQ(c, char16_t(b)) << b;
+        else if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+            EXPECT_EQ(c, char16_t(b)) << b;
+        else
+            EXPECT_GE(c, 0x100) << b; // every other byte of the row is a sign beyond Latin-1
+        if (icu.isValid()) {
+            const QString theirs = QStringDecoder(name.toLatin1().constData()).decode(byte);
+            if (theirs.size() == 1 && theirs.front() != QChar::ReplacementCharacter &&
+                theirs.front() != u'\x1A') {
+                EXPECT_EQ(single[b], theirs) << b;
+            }
+        }
+    }
+    for (int run = 0; run <= 17; ++run) {
+        QByteArray bytes;
+        QString expected;
+        for (int b = 0; b < 256; ++b) {
+            for (int k = 0; k < run; ++k) {
+                const char ascii = char('a' + (b + k) % 26);
+                bytes += ascii;
+                expected += QChar(char16_t(ascii));
+            }
+            bytes += char(b);
+            expected += single[b];
+        }
+        EXPECT_EQ(decodeSource(bytes, name, nullptr, nullptr), expected) << run;
+        EXPECT_EQ(decodeSource(bytes.left(bytes.size() - 3), name, nullptr, nullptr), expected.chopped(3))
+            << run;
+    }
+    EXPECT_TRUE(decodeSource(QByteArray(), name, nullptr, nullptr).isEmpty());
+}
+
+// The scan for declarations passes over bytes eight at a time: a declaration is found wherever it
+// starts, in either letter case, and whichever of its bytes share a word with the page before it.
+TEST(SourceReader, DeclarationsAreFoundAtEveryOffset)
+{
+    for (const QByteArray& declaration :
+         {QByteArray("<meta charset=gb2312>"), QByteArray("<META CHARSET=\"GBK\">"),
+          QByteArray("<% Response.CodePage = 936 %>"), QByteArray("<%@ CODEPAGE=936 %>")}) {
+        for (int pad = 0; pad <= 16; ++pad) {
+            const QByteArray head = QByteArray(pad, ' ') + declaration + "\r\n";
+            QString used;
+            EXPECT_EQ(decodeSource(gbkPage(head), QStringLiteral("auto"), &used, nullptr), gbkPageText(head))
+                << declaration.constData() << " after " << pad;
+            EXPECT_EQ(used, QStringLiteral("GB18030")) << declaration.constData() << " after " << pad;
+        }
+    }
 }
 
 TEST(FolderEncodings, RanksByFilesThenByFirstSeen)

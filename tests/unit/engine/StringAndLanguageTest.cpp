@@ -46,6 +46,43 @@ TEST(TrimLeadingWhitespace, RemovesTheRegExpSpaceClass)
     EXPECT_EQ(clsCodeProcessor::TrimLeadingWhitespace(QStringLiteral("  ")), QString());
 }
 
+// Line ends and layout controls: each character that ends a line or stands for a blank is found at
+// every offset among ordinary text (runs of four are taken at once), next to the characters just
+// outside the ranges that are passed on unchanged, and a CR LF split only by where a run ends.
+TEST(NormaliseLineEnds, EveryLineEndAndControlAtEveryOffset)
+{
+    const auto oneByOne = [](QStringView text) {
+        QString out;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            if (c == u'\r' || c == u'\n' || c == 0x85 || c == 0x2028 || c == 0x2029)
+                out += u'\r';
+            else if (c == u'\t' || c == u'\f' || c == u'\v')
+                out += u' ';
+            else
+                out += QChar(c);
+        }
+        return out;
+    };
+    const char16_t specials[] = {u'\r', u'\n', u'\t',  u'\f',  u'\v',  0x85,   0x2028, 0x2029,
+                                 0x00,  0x0C,  0x0D,   0x0E,   0x1F,   0x7F,   0x80,   0x84,
+                                 0x86,  0xFF,  0x8000, 0xFFFF, 0xD800, 0xDC00, u' ',   u'x'};
+    for (const char16_t special : specials) {
+        for (qsizetype offset = 0; offset < 9; ++offset) {
+            for (const QString& tail : {QString(), QStringLiteral("\n"), QStringLiteral("abcdefgh\r\n")}) {
+                const QString text =
+                    QString(offset, u'a') + QChar(special) + QStringLiteral("\r\nbc") + QChar(special) + tail;
+                EXPECT_EQ(normaliseLineEnds(text), oneByOne(text))
+                    << int(special) << " at " << offset << " + " << tail.size();
+            }
+        }
+    }
+    EXPECT_EQ(normaliseLineEnds(QStringLiteral("a\r\n\r\nb\n\rc\td")), QStringLiteral("a\r\rb\r\rc d"));
+    EXPECT_TRUE(normaliseLineEnds(QString()).isEmpty());
+}
+
 // GetScriptLanguage over a sequence of blocks of one file, with the side the splitter would set.
 TEST(GetScriptLanguage, DefaultsAndExplicitLanguagesPerSide)
 {

@@ -44,6 +44,27 @@ TEST_F(VBScriptOutputTest, ProcedureHeaderFontKeepsClassColours)
     EXPECT_EQ(name->color, WinColor(0x800000)); // the identifier colour
 }
 
+// A statement is judged on its text with the white space at either end taken off, Unicode spaces
+// included: a header after an ideographic or a no-break space is still a header; after a zero-width
+// space, which is no white space, it is not.
+TEST_F(VBScriptOutputTest, ProcedureHeaderIsFoundBehindLeadingWhiteSpace)
+{
+    const struct
+    {
+        const char* before;
+        bool header;
+    } cases[] = {{"", true}, {"\xE3\x80\x80", true}, {"\xC2\xA0", true}, {"\xE2\x80\x8B", false}};
+    for (const auto& c : cases) {
+        file(QStringLiteral("h.asp"),
+             "<%\r\n" + QByteArray(c.before) + "Function Total(a)\xE3\x80\x80\r\nEnd Function\r\n%>");
+        run({QStringLiteral("h.asp")});
+        const TextRun* name = runOf(QStringLiteral("Total"));
+        ASSERT_TRUE(name) << c.before;
+        EXPECT_EQ(doc().fonts()[name->font].family == QStringLiteral("Times New Roman"), c.header)
+            << c.before;
+    }
+}
+
 TEST_F(VBScriptOutputTest, KeywordFormattingFollowsTheSetting)
 {
     struct Case

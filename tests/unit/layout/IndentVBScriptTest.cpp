@@ -172,6 +172,13 @@ TEST_F(IndentTest, CheckLineClassifiesOneStatement)
         {u"If a Then ' why", 1, 0},
         {u"If a Then b = \"unclosed", 0, 0},
         {u"If(a) Then", 0, 0},
+        {u"If a THEN b = 1", 0, 0},
+        {u"If a tHeN", 1, 0},
+        {u"If a \u0422hen b = 1", 1, 0}, // a Cyrillic capital Te is no T
+        {u"If a Then\u00A0b", 1, 0},     // nor is a no-break space a blank after Then
+        {u"If a Then \u00A0", 1, 0},     // but it is white space after it
+        {u"If a Then \u00E9", 0, 0},
+        {u"If a\tThen b", 1, 0},
         {u"ElseIf a Then", 1, 1},
         {u"Else", 1, 1},
         {u"Else: x = 1", 1, 1},
@@ -425,6 +432,28 @@ TEST_F(IndentTest, DeepNestingSaturatesAndUnwindsToTheFloor)
     setSettings(3, 1);
     EXPECT_EQ(indent({u"Loop"_qs, u"If a Then"_qs, u"z = 1"_qs}),
               (QStringList{u"Loop"_qs, u"If a Then"_qs, u"   z = 1"_qs}));
+}
+
+// A comment after code is set off by one tab width. "Rem" counts in any letter case, at the line end
+// too, but only as three ASCII letters after a blank and outside a string.
+TEST_F(IndentTest, RemAfterCodeIsTheWordInAnyCaseOutsideStrings)
+{
+    const std::pair<QString, QString> rows[] = {
+        {u"x = 1 rEM note"_qs, u"x = 1  rEM note"_qs},
+        {u"x = 1 Rem"_qs, u"x = 1  Rem"_qs},
+        {u"x = 1 R\u0435m note"_qs, u"x = 1 R\u0435m note"_qs},
+        {u"x = 1 Re\u1E3F note"_qs, u"x = 1 Re\u1E3F note"_qs},
+        {u"x = \"a Rem b\" & c"_qs, u"x = \"a Rem b\" & c"_qs},
+        {u"x = \"a\" Rem b"_qs, u"x = \"a\"  Rem b"_qs},
+        {u"x = \"open Rem b"_qs, u"x = \"open Rem b"_qs},
+        {u"x = 1:Rem note"_qs, u"x = 1:Rem note"_qs},
+        {u"x = 1: Rem note"_qs, u"x = 1:  Rem note"_qs},
+        {u"Remark = 1"_qs, u"Remark = 1"_qs},
+    };
+    for (const auto& [line, expected] : rows) {
+        indenter.Reset();
+        EXPECT_EQ(indenter.IndentLine(line), expected) << line.toStdString();
+    }
 }
 
 TEST_F(IndentTest, NegativeTabSizeIndentsNothing)

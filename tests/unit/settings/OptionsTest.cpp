@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace folionix;
 
 namespace {
@@ -117,6 +119,69 @@ TEST(Options, KeywordTableIgnoresCase)
     EXPECT_TRUE(t.contains(u"elseif"));
     EXPECT_FALSE(t.contains(u"else"));
     EXPECT_EQ(t.size(), 1);
+}
+
+// A word is in the table when it and some added keyword fold to the same text, whatever the table
+// does inside: ASCII, letters outside ASCII, signs that fold onto ASCII letters, surrogate pairs,
+// long words and the empty word, on a table large enough to grow its index several times.
+TEST(Options, KeywordTableAnswersAsFoldingTheWholeWord)
+{
+    const QString kelvin = QString(QChar(0x212A));             // folds to "k"
+    const QString deseret = QString::fromUtf16(u"\U00010400"); // a letter with a small form beyond U+FFFF
+    const QString longWord = QString(70, u'W') + QStringLiteral("end");
+    QStringList keywords = {
+        QStringLiteral("ElseIf"),      QStringLiteral("Dim"),         QStringLiteral("größe"),
+        kelvin + QStringLiteral("ey"), QStringLiteral("x") + deseret, longWord,
+        QStringLiteral("_Under"),      QStringLiteral("#If"),         QStringLiteral("Ärger")};
+    for (int i = 0; i < 300; ++i)
+        keywords += QStringLiteral("Word%1").arg(i);
+    KeywordTable table;
+    for (const QString& k : keywords)
+        table.add(k);
+    const auto reference = [&](const QString& word) {
+        return std::any_of(keywords.cbegin(), keywords.cend(),
+                           [&](const QString& k) { return k.toCaseFolded() == word.toCaseFolded(); });
+    };
+    QStringList queries = {QStringLiteral("elseif"),
+                           QStringLiteral("ELSEIF"),
+                           QStringLiteral("eLsEiF"),
+                           QStringLiteral("else"),
+                           QStringLiteral("elseifs"),
+                           QStringLiteral("DIM"),
+                           QStringLiteral("GRÖSSE"),
+                           QStringLiteral("Größe"),
+                           QStringLiteral("GRÖßE"),
+                           QStringLiteral("KEY"),
+                           kelvin + QStringLiteral("EY"),
+                           QStringLiteral("X") + deseret.toLower(),
+                           QStringLiteral("x") + deseret,
+                           longWord.toLower(),
+                           longWord.left(64),
+                           QStringLiteral("_under"),
+                           QStringLiteral("#if"),
+                           QStringLiteral("ärger"),
+                           QStringLiteral("ÄRGER"),
+                           QStringLiteral("word0"),
+                           QStringLiteral("WORD299"),
+                           QStringLiteral("word300"),
+                           QStringLiteral("word"),
+                           QString(),
+                           QStringLiteral(""),
+                           QStringLiteral("k")};
+    for (const QString& q : queries)
+        EXPECT_EQ(table.contains(q), reference(q)) << q.toStdString();
+    // The words are found that are there: the reference itself is not always false.
+    EXPECT_TRUE(table.contains(u"WORD150"));
+    EXPECT_TRUE(table.contains(kelvin + QStringLiteral("EY")));
+    EXPECT_TRUE(table.contains(QStringLiteral("KEY")));
+
+    table.add(QString());
+    EXPECT_TRUE(table.contains(u""));
+    table.clear();
+    EXPECT_FALSE(table.contains(u"elseif"));
+    EXPECT_FALSE(table.contains(u""));
+    EXPECT_TRUE(table.add(QStringLiteral("Dim")));
+    EXPECT_TRUE(table.contains(u"dim"));
 }
 
 } // namespace
