@@ -34,8 +34,9 @@ bool isPreformatted(const QString& elementName)
     const qsizetype size = elementName.size();
     if (size != 3 && (size < 7 || size > 9))
         return false;
-    for (const char16_t* name : {u"pre", u"textarea", u"xmp", u"listing", u"plaintext"})
-        if (elementName == QStringView(name))
+    static constexpr QStringView kNames[] = {u"pre", u"textarea", u"xmp", u"listing", u"plaintext"};
+    for (const QStringView name : kNames)
+        if (elementName == name)
             return true;
     return false;
 }

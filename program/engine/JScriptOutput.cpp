@@ -19,8 +19,9 @@ bool isScriptDelimiter(QStringView token)
     // Every delimiter starts with "%" or "<", which no other character folds to.
     if (token.isEmpty() || (token.front() != u'%' && token.front() != u'<'))
         return false;
-    for (const char16_t* d : {u"%>", u"<%", u"<Script", u"<Script>", u"</Script>"})
-        if (equalsIgnoringCase(token, QStringView(d)))
+    static constexpr QStringView kDelimiters[] = {u"%>", u"<%", u"<Script", u"<Script>", u"</Script>"};
+    for (const QStringView d : kDelimiters)
+        if (equalsIgnoringCase(token, d))
             return true;
     return false;
 }

@@ -64,9 +64,11 @@ bool isProcedureHeader(const QString& text)
     const char16_t first = text.isEmpty() ? 0 : char16_t(text.front().unicode() | 0x20);
     if (text.isEmpty() || (text.front().unicode() < 128 && first != u'f' && first != u'p' && first != u's'))
         return false;
-    for (const char16_t* start : {u"private function ", u"function ", u"private sub ", u"sub ",
-                                  u"private property ", u"public property ", u"friend ", u"public function "})
-        if (StartsWith(text, QStringView(start)))
+    static constexpr QStringView kStarts[] = {
+        u"private function ", u"function ",        u"private sub ", u"sub ",
+        u"private property ", u"public property ", u"friend ",      u"public function "};
+    for (const QStringView start : kStarts)
+        if (StartsWith(text, start))
             return true;
     return false;
 }
@@ -84,8 +86,8 @@ bool isProcedureEnd(const QString& text)
     // Each ending starts with "end": an ASCII first letter other than E rules them all out.
     if (t.isEmpty() || (t.front().unicode() < 128 && (t.front().unicode() | 0x20) != u'e'))
         return false;
-    for (const char16_t* end : {u"end function", u"end sub", u"end property"}) {
-        const QStringView e(end);
+    static constexpr QStringView kEnds[] = {u"end function", u"end sub", u"end property"};
+    for (const QStringView e : kEnds) {
         if (StartsWith(t, e) && (t.size() == e.size() || t.at(e.size()) == u' '))
             return true;
     }
@@ -106,8 +108,9 @@ bool isScriptDelimiter(QStringView token)
     // Every delimiter starts with "%" or "<".
     if (token.isEmpty() || (token.front() != u'%' && token.front() != u'<'))
         return false;
-    for (const char16_t* d : {u"%>", u"<%", u"<Script", u"<Script>", u"</Script>"})
-        if (equalsIgnoringCase(token, QStringView(d)))
+    static constexpr QStringView kDelimiters[] = {u"%>", u"<%", u"<Script", u"<Script>", u"</Script>"};
+    for (const QStringView d : kDelimiters)
+        if (equalsIgnoringCase(token, d))
             return true;
     return false;
 }

@@ -45,10 +45,10 @@ bool isHexOrAmp(QChar c)
 
 bool opensParenthesisGap(QStringView previous)
 {
-    static const char16_t* const keywords[] = {u"Select", u"If",  u"Else", u"ElseIf", u"Else if", u"Case",
+    static constexpr QStringView keywords[] = {u"Select", u"If",  u"Else", u"ElseIf", u"Else if", u"Case",
                                                u"With",   u"For", u"Do",   u"While",  u"Type"};
-    for (const char16_t* k : keywords)
-        if (equalsIgnoringCase(previous, QStringView(k)))
+    for (const QStringView k : keywords)
+        if (equalsIgnoringCase(previous, k))
             return true;
     return false;
 }
