@@ -17,6 +17,12 @@ namespace folionix {
 namespace {
 
 constexpr QStringView kCR = u"\r";
+constexpr QStringView kCommentClose = u"-->";
+constexpr QStringView kOpen = u"<%";
+constexpr QStringView kClose = u"%>";
+constexpr QStringView kScriptEnd = u"</Script>";
+constexpr QStringView kScriptStart = u"<Script";
+constexpr QStringView kRem = u"REM ";
 
 // Whether a token is the one character c: tested inline, as it is asked several times per token.
 bool isChar(QStringView token, char16_t c)
@@ -100,7 +106,7 @@ bool isRemToken(QStringView token)
     const QStringView rest = token.mid(leadingWhitespaceLength(token));
     if (rest.isEmpty() || (rest.front().unicode() < 128 && (rest.front().unicode() | 0x20) != u'r'))
         return false;
-    return StartsWith(rest, u"REM ");
+    return StartsWith(rest, kRem);
 }
 
 bool isScriptDelimiter(QStringView token)
@@ -202,21 +208,21 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
                 ++i;
             return i;
         };
-        if (equalsIgnoringCase(text, u"<%")) {
+        if (equalsIgnoringCase(text, kOpen)) {
             IndentVBScript();
             ++g_iIndentLevel;
             connectionText.clear();
-        } else if (equalsIgnoringCase(text, u"%>")) {
+        } else if (equalsIgnoringCase(text, kClose)) {
             // A stray closing delimiter never takes the level below the left edge.
             g_iIndentLevel = std::max(0, g_iIndentLevel - 1);
             IndentVBScript();
             connectionText.clear();
-        } else if (StartsWith(text, u"</Script>")) {
+        } else if (StartsWith(text, kScriptEnd)) {
             PopElementIndent(QStringLiteral("script"));
             IndentVBScript();
             start = firstPrintable();
             connectionText.clear();
-        } else if (StartsWith(text, u"<Script")) {
+        } else if (StartsWith(text, kScriptStart)) {
             PushElementIndent(QStringLiteral("script"));
             IndentVBScript();
             ++g_iIndentLevel;
@@ -300,7 +306,7 @@ size_t clsCodeProcessor::printHtmlCommentInCode(const TokenViews& tokens, size_t
 {
     SetFonts(tokenclass::Comments);
     DrawText(tokens[i]);
-    for (++i; i < tokens.size() && tokens[i] != u"-->" && tokens[i] != kCR && !g_bCancelled; ++i) {
+    for (++i; i < tokens.size() && tokens[i] != kCommentClose && tokens[i] != kCR && !g_bCancelled; ++i) {
         const auto pieces = tokens[i].split(u'\r');
         for (qsizetype p = 0; p < pieces.size(); ++p) {
             if (p > 0) {
@@ -313,7 +319,7 @@ size_t clsCodeProcessor::printHtmlCommentInCode(const TokenViews& tokens, size_t
             DrawText(pieces[p]);
         }
     }
-    if (i < tokens.size() && tokens[i] == u"-->") {
+    if (i < tokens.size() && tokens[i] == kCommentClose) {
         SetFonts(tokenclass::Comments);
         DrawText(tokens[i]);
     }
