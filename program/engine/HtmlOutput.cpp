@@ -11,6 +11,10 @@ namespace folionix {
 namespace {
 
 constexpr QStringView kCR = u"\r";
+constexpr QStringView kLess = u"<";
+constexpr QStringView kGreater = u">";
+constexpr QStringView kQuote = u"\"";
+constexpr QStringView kEquals = u"=";
 
 // The stored profile of an element, or the one every unknown element gets; stored tells which.
 clsHTMLElementProfile profileOf(const QString& elementName, bool* stored)
@@ -34,8 +38,9 @@ bool isPreformatted(const QString& elementName)
     const qsizetype size = elementName.size();
     if (size != 3 && (size < 7 || size > 9))
         return false;
-    for (const char16_t* name : {u"pre", u"textarea", u"xmp", u"listing", u"plaintext"})
-        if (elementName == QStringView(name))
+    static constexpr QStringView kNames[] = {u"pre", u"textarea", u"xmp", u"listing", u"plaintext"};
+    for (const QStringView name : kNames)
+        if (elementName == name)
             return true;
     return false;
 }
@@ -63,7 +68,7 @@ void appendCased(QString& out, QStringView text, bool upper)
 bool isTagList(const TokenViews& tokens)
 {
     // A stray "<" of a text run stands alone in a list of two; tags have at least three elements.
-    return tokens.size() >= 3 && tokens[0] == u"<";
+    return tokens.size() >= 3 && tokens[0] == kLess;
 }
 
 // The token after cursor, moving on to it; a lone CR past the end.
@@ -219,7 +224,7 @@ void clsCodeProcessor::outputHTML(const TokenViews& tokens)
             const QStringView t = nextToken(tokens, cursor);
             if (t == kCR)
                 return;
-            if (t == u"<" && tag && cursor == 0) {
+            if (t == kLess && tag && cursor == 0) {
                 outputTag(tokens, cursor);
                 continue;
             }
@@ -228,13 +233,13 @@ void clsCodeProcessor::outputHTML(const TokenViews& tokens)
                 continue;
             }
             const QStringView next = peekToken(tokens, cursor);
-            if (t == u">") {
+            if (t == kGreater) {
                 SetFonts(tokenclass::Elements);
                 DrawText(t);
-            } else if (t == u"\"") {
+            } else if (t == kQuote) {
                 SetFonts(tokenclass::Strings);
                 DrawText(QStringLiteral("\" "));
-            } else if (next != kCR && next == u"=") {
+            } else if (next != kCR && next == kEquals) {
                 SetFonts(tokenclass::Attributes);
                 if (html.AttibuteUpperCase) {
                     QString upper;
@@ -307,7 +312,7 @@ void clsCodeProcessor::outputTag(const TokenViews& tokens, int& cursor)
     tag += u'<';
     appendCased(tag, name, html.ElementUpperCase);
     DrawText(tag);
-    if (peekToken(tokens, cursor) == u">") {
+    if (peekToken(tokens, cursor) == kGreater) {
         nextToken(tokens, cursor);
         DrawText(QStringLiteral(">"));
         OutputLineBreaks(profile.InsideStart);

@@ -13,14 +13,19 @@ namespace folionix {
 namespace {
 
 constexpr QStringView kCR = u"\r";
+constexpr QStringView kCommentClose = u"-->";
+constexpr QStringView kBlockComment = u"/*";
+constexpr QStringView kSlash = u"/";
+constexpr QStringView kHash = u"#";
 
 bool isScriptDelimiter(QStringView token)
 {
     // Every delimiter starts with "%" or "<", which no other character folds to.
     if (token.isEmpty() || (token.front() != u'%' && token.front() != u'<'))
         return false;
-    for (const char16_t* d : {u"%>", u"<%", u"<Script", u"<Script>", u"</Script>"})
-        if (equalsIgnoringCase(token, QStringView(d)))
+    static constexpr QStringView kDelimiters[] = {u"%>", u"<%", u"<Script", u"<Script>", u"</Script>"};
+    for (const QStringView d : kDelimiters)
+        if (equalsIgnoringCase(token, d))
             return true;
     return false;
 }
@@ -90,7 +95,7 @@ void clsCodeProcessor::outputJScriptStatement(const TokenViews& tokens)
             if (scripttokens::isHtmlCommentOpener(t)) {
                 SetFonts(tokenclass::Comments);
                 DrawText(t);
-                for (++i; i < tokens.size() && tokens[i] != u"-->" && tokens[i] != kCR; ++i) {
+                for (++i; i < tokens.size() && tokens[i] != kCommentClose && tokens[i] != kCR; ++i) {
                     const auto pieces = tokens[i].split(u'\r');
                     for (qsizetype p = 0; p < pieces.size(); ++p) {
                         SetFonts(tokenclass::Comments);
@@ -116,7 +121,7 @@ void clsCodeProcessor::outputJScriptStatement(const TokenViews& tokens)
                 }
                 SetFonts(tokenclass::Identifiers);
                 DrawText(t);
-            } else if (t.startsWith(u"/*")) {
+            } else if (t.startsWith(kBlockComment)) {
                 const auto pieces = t.split(u'\r');
                 for (const QStringView piece : pieces) {
                     SetFonts(tokenclass::Comments);
@@ -128,7 +133,7 @@ void clsCodeProcessor::outputJScriptStatement(const TokenViews& tokens)
             } else if (first == u'"' || first == u'\'' || (first == u'/' && t.size() > 1)) {
                 // Strings and regular-expression literals.
                 printWordByWord(t, tokenclass::Strings, false);
-            } else if (t == u"/") {
+            } else if (t == kSlash) {
                 SetFonts(tokenclass::Text);
                 DrawText(t);
             } else if (scan::isAsciiDigit(first)) {
@@ -140,7 +145,7 @@ void clsCodeProcessor::outputJScriptStatement(const TokenViews& tokens)
             } else if (first.isLetter()) {
                 SetFonts(jscriptClass(t));
                 DrawText(t);
-            } else if (t == u"#") {
+            } else if (t == kHash) {
                 // "#" keeps the style of the text before it; opening a line, that is still the gutter's,
                 // so it takes the style of the word or number it introduces.
                 if (g_bLineEmpty)

@@ -37,11 +37,11 @@ bool operandExpected(const TokenViews& tokens)
             continue; // blanks and comments say nothing
         const QChar first = t.at(0);
         if (first.isLetter() || first == u'_' || first == u'$') {
-            static const char16_t* const takesExpression[] = {u"return", u"typeof", u"case",      u"do",
+            static constexpr QStringView takesExpression[] = {u"return", u"typeof", u"case",      u"do",
                                                               u"else",   u"in",     u"new",       u"void",
                                                               u"delete", u"throw",  u"instanceof"};
-            for (const char16_t* k : takesExpression)
-                if (t == QStringView(k))
+            for (const QStringView k : takesExpression)
+                if (t == k)
                     return true;
             return false;
         }

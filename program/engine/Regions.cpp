@@ -96,9 +96,12 @@ int32_t languageOfType(QStringView type)
 {
     const qsizetype semicolon = type.indexOf(u';');
     const QStringView mime = (semicolon < 0 ? type : type.left(semicolon)).trimmed();
-    for (const char16_t* js : {u"text/javascript", u"application/javascript", u"application/x-javascript",
-                               u"text/jscript", u"text/ecmascript", u"application/ecmascript", u"module"})
-        if (mime.startsWith(QStringView(js), Qt::CaseInsensitive))
+    static constexpr QStringView kJScriptTypes[] = {
+        u"text/javascript", u"application/javascript", u"application/x-javascript",
+        u"text/jscript",    u"text/ecmascript",        u"application/ecmascript",
+        u"module"};
+    for (const QStringView js : kJScriptTypes)
+        if (mime.startsWith(js, Qt::CaseInsensitive))
             return LangJScript;
     if (mime.compare(u"text/vbscript", Qt::CaseInsensitive) == 0 ||
         mime.compare(u"text/vbs", Qt::CaseInsensitive) == 0)

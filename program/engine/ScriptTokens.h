@@ -128,7 +128,9 @@ inline bool startsWithText(const TokenViews& tokens, QStringView prefix)
 // Whether a token opens an HTML comment inside script code.
 inline bool isHtmlCommentOpener(QStringView token)
 {
-    return token == u"<!--" || token == u"<--";
+    static constexpr QStringView kOpener = u"<!--";
+    static constexpr QStringView kShortOpener = u"<--";
+    return token == kOpener || token == kShortOpener;
 }
 
 } // namespace folionix::scripttokens

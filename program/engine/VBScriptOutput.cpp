@@ -17,6 +17,12 @@ namespace folionix {
 namespace {
 
 constexpr QStringView kCR = u"\r";
+constexpr QStringView kCommentClose = u"-->";
+constexpr QStringView kOpen = u"<%";
+constexpr QStringView kClose = u"%>";
+constexpr QStringView kScriptEnd = u"</Script>";
+constexpr QStringView kScriptStart = u"<Script";
+constexpr QStringView kRem = u"REM ";
 
 // Whether a token is the one character c: tested inline, as it is asked several times per token.
 bool isChar(QStringView token, char16_t c)
@@ -64,9 +70,11 @@ bool isProcedureHeader(const QString& text)
     const char16_t first = text.isEmpty() ? 0 : char16_t(text.front().unicode() | 0x20);
     if (text.isEmpty() || (text.front().unicode() < 128 && first != u'f' && first != u'p' && first != u's'))
         return false;
-    for (const char16_t* start : {u"private function ", u"function ", u"private sub ", u"sub ",
-                                  u"private property ", u"public property ", u"friend ", u"public function "})
-        if (StartsWith(text, QStringView(start)))
+    static constexpr QStringView kStarts[] = {
+        u"private function ", u"function ",        u"private sub ", u"sub ",
+        u"private property ", u"public property ", u"friend ",      u"public function "};
+    for (const QStringView start : kStarts)
+        if (StartsWith(text, start))
             return true;
     return false;
 }
@@ -84,8 +92,8 @@ bool isProcedureEnd(const QString& text)
     // Each ending starts with "end": an ASCII first letter other than E rules them all out.
     if (t.isEmpty() || (t.front().unicode() < 128 && (t.front().unicode() | 0x20) != u'e'))
         return false;
-    for (const char16_t* end : {u"end function", u"end sub", u"end property"}) {
-        const QStringView e(end);
+    static constexpr QStringView kEnds[] = {u"end function", u"end sub", u"end property"};
+    for (const QStringView e : kEnds) {
         if (StartsWith(t, e) && (t.size() == e.size() || t.at(e.size()) == u' '))
             return true;
     }
@@ -98,7 +106,7 @@ bool isRemToken(QStringView token)
     const QStringView rest = token.mid(leadingWhitespaceLength(token));
     if (rest.isEmpty() || (rest.front().unicode() < 128 && (rest.front().unicode() | 0x20) != u'r'))
         return false;
-    return StartsWith(rest, u"REM ");
+    return StartsWith(rest, kRem);
 }
 
 bool isScriptDelimiter(QStringView token)
@@ -106,8 +114,9 @@ bool isScriptDelimiter(QStringView token)
     // Every delimiter starts with "%" or "<".
     if (token.isEmpty() || (token.front() != u'%' && token.front() != u'<'))
         return false;
-    for (const char16_t* d : {u"%>", u"<%", u"<Script", u"<Script>", u"</Script>"})
-        if (equalsIgnoringCase(token, QStringView(d)))
+    static constexpr QStringView kDelimiters[] = {u"%>", u"<%", u"<Script", u"<Script>", u"</Script>"};
+    for (const QStringView d : kDelimiters)
+        if (equalsIgnoringCase(token, d))
             return true;
     return false;
 }
@@ -199,21 +208,21 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
                 ++i;
             return i;
         };
-        if (equalsIgnoringCase(text, u"<%")) {
+        if (equalsIgnoringCase(text, kOpen)) {
             IndentVBScript();
             ++g_iIndentLevel;
             connectionText.clear();
-        } else if (equalsIgnoringCase(text, u"%>")) {
+        } else if (equalsIgnoringCase(text, kClose)) {
             // A stray closing delimiter never takes the level below the left edge.
             g_iIndentLevel = std::max(0, g_iIndentLevel - 1);
             IndentVBScript();
             connectionText.clear();
-        } else if (StartsWith(text, u"</Script>")) {
+        } else if (StartsWith(text, kScriptEnd)) {
             PopElementIndent(QStringLiteral("script"));
             IndentVBScript();
             start = firstPrintable();
             connectionText.clear();
-        } else if (StartsWith(text, u"<Script")) {
+        } else if (StartsWith(text, kScriptStart)) {
             PushElementIndent(QStringLiteral("script"));
             IndentVBScript();
             ++g_iIndentLevel;
@@ -297,7 +306,7 @@ size_t clsCodeProcessor::printHtmlCommentInCode(const TokenViews& tokens, size_t
 {
     SetFonts(tokenclass::Comments);
     DrawText(tokens[i]);
-    for (++i; i < tokens.size() && tokens[i] != u"-->" && tokens[i] != kCR && !g_bCancelled; ++i) {
+    for (++i; i < tokens.size() && tokens[i] != kCommentClose && tokens[i] != kCR && !g_bCancelled; ++i) {
         const auto pieces = tokens[i].split(u'\r');
         for (qsizetype p = 0; p < pieces.size(); ++p) {
             if (p > 0) {
@@ -310,7 +319,7 @@ size_t clsCodeProcessor::printHtmlCommentInCode(const TokenViews& tokens, size_t
             DrawText(pieces[p]);
         }
     }
-    if (i < tokens.size() && tokens[i] == u"-->") {
+    if (i < tokens.size() && tokens[i] == kCommentClose) {
         SetFonts(tokenclass::Comments);
         DrawText(tokens[i]);
     }

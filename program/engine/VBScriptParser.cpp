@@ -15,6 +15,16 @@ namespace {
 
 constexpr QStringView kCR = u"\r";
 constexpr QStringView kBlank = u" ";
+// Tokens and delimiters as constant views: a view of a literal made on the spot counts its characters.
+constexpr QStringView kLess = u"<";
+constexpr QStringView kPercent = u"%";
+constexpr QStringView kClose = u"%>";
+constexpr QStringView kColon = u":";
+constexpr QStringView kParenthesis = u"(";
+constexpr QStringView kScript = u"script";
+constexpr QStringView kScriptTag = u"script>";
+constexpr QStringView kRemRest = u"EM ";
+constexpr QStringView kRem = u"REM ";
 
 bool isLetter(QChar c)
 {
@@ -45,10 +55,10 @@ bool isHexOrAmp(QChar c)
 
 bool opensParenthesisGap(QStringView previous)
 {
-    static const char16_t* const keywords[] = {u"Select", u"If",  u"Else", u"ElseIf", u"Else if", u"Case",
+    static constexpr QStringView keywords[] = {u"Select", u"If",  u"Else", u"ElseIf", u"Else if", u"Case",
                                                u"With",   u"For", u"Do",   u"While",  u"Type"};
-    for (const char16_t* k : keywords)
-        if (equalsIgnoringCase(previous, QStringView(k)))
+    for (const QStringView k : keywords)
+        if (equalsIgnoringCase(previous, k))
             return true;
     return false;
 }
@@ -126,12 +136,12 @@ void clsCodeProcessor::parseVBScriptStatement(SourceBuffer& buffer, TokenViews& 
                 const QStringView match = rest.left(n);
                 const QStringView opener = buffer.slice(at, n + 1);
                 if (n == 0) {
-                    store(u"<");
-                } else if (match == u"%" || equalsIgnoringCase(match, u"script>") ||
-                           equalsIgnoringCase(match, u"script")) {
+                    store(kLess);
+                } else if (match == kPercent || equalsIgnoringCase(match, kScriptTag) ||
+                           equalsIgnoringCase(match, kScript)) {
                     buffer.consume(n);
                     store(opener);
-                    if (match != u"%")
+                    if (match != kPercent)
                         StatementCount = 0;
                 } else if (match.startsWith(u'/')) {
                     if (scripttokens::takeClosingScriptTag(buffer, n, opener, tokens)) {
@@ -149,7 +159,7 @@ void clsCodeProcessor::parseVBScriptStatement(SourceBuffer& buffer, TokenViews& 
             if (c == u'%') {
                 const qsizetype n = scan::closingDelimiterRest(rest);
                 if (n >= 0) {
-                    store(u"%>");
+                    store(kClose);
                     buffer.consume(n);
                     c = u'\r';
                     continue;
@@ -166,7 +176,7 @@ void clsCodeProcessor::parseVBScriptStatement(SourceBuffer& buffer, TokenViews& 
                 continue;
             }
             if (isLetter(c) || c == u'_') {
-                if (c.toUpper() == u'R' && equalsIgnoringCase(rest.left(3), u"EM ")) {
+                if (c.toUpper() == u'R' && equalsIgnoringCase(rest.left(3), kRemRest)) {
                     storeWithNext(scan::restOfLine(rest));
                     next();
                     continue;
@@ -208,12 +218,12 @@ void clsCodeProcessor::parseVBScriptStatement(SourceBuffer& buffer, TokenViews& 
                 continue;
             }
             if (c == u':') {
-                store(u":");
+                store(kColon);
                 // Only the start of the rest is looked at: a long line of statements stays linear.
                 qsizetype blanks = 0;
                 while (blanks < rest.size() && rest.at(blanks) == u' ')
                     ++blanks;
-                if (startsWithIgnoringCase(rest.mid(blanks), u"REM "))
+                if (startsWithIgnoringCase(rest.mid(blanks), kRem))
                     store(buffer.take(scan::restOfLine(rest)));
                 next();
                 continue;
@@ -228,7 +238,7 @@ void clsCodeProcessor::parseVBScriptStatement(SourceBuffer& buffer, TokenViews& 
             if (c == u'(') {
                 if (!tokens.empty() && opensParenthesisGap(tokens.back()))
                     store(kBlank);
-                store(u"(");
+                store(kParenthesis);
                 next();
                 continue;
             }
