@@ -97,12 +97,7 @@ uint32_t Document::appendTextGrowing(QStringView text)
     if (m_text.capacity() < size + n)
         m_text.reserve(std::max<qsizetype>({2 * m_text.capacity(), size + n, m_takenTextSize, 4096}));
     m_text.resize(m_text.capacity());
-    char16_t* out = reinterpret_cast<char16_t*>(m_text.data()) + size;
-    const char16_t* in = text.utf16();
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = in[i];
-    m_textSize = size + n;
-    return uint32_t(start);
+    return appendText(text); // now with room
 }
 
 Page Document::takePage(int index)
