@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -179,10 +180,7 @@ public:
         const qint64 start = qint64(m_textBase) + size;
         if (m_text.size() - size < n || qint64(std::numeric_limits<uint32_t>::max()) - start < n)
             return appendTextGrowing(text);
-        char16_t* out = reinterpret_cast<char16_t*>(m_text.data()) + size;
-        const char16_t* in = text.utf16();
-        for (qsizetype i = 0; i < n; ++i)
-            out[i] = in[i];
+        copyChars(reinterpret_cast<char16_t*>(m_text.data()) + size, text.utf16(), n);
         m_textSize = size + n;
         return uint32_t(start);
     }
@@ -203,6 +201,33 @@ public:
                     int32_t penWidth, WinColor penColor);
 
 private:
+    // Copies n characters (a run: mostly a few) in at most two overlapping moves of 4 or 8 bytes each,
+    // longer texts with memmove.
+    static void copyChars(char16_t* out, const char16_t* in, qsizetype n)
+    {
+        if (n >= 4) {
+            if (n > 8) {
+                std::memmove(out, in, size_t(n) * sizeof(char16_t));
+                return;
+            }
+            uint64_t head;
+            uint64_t tail;
+            std::memcpy(&head, in, 8);
+            std::memcpy(&tail, in + n - 4, 8);
+            std::memcpy(out, &head, 8);
+            std::memcpy(out + n - 4, &tail, 8);
+        } else if (n >= 2) {
+            uint32_t head;
+            uint32_t tail;
+            std::memcpy(&head, in, 4);
+            std::memcpy(&tail, in + n - 2, 4);
+            std::memcpy(out, &head, 4);
+            std::memcpy(out + n - 2, &tail, 4);
+        } else if (n == 1) {
+            *out = *in;
+        }
+    }
+
     std::vector<Page> m_pages;
     std::vector<FontKey> m_fonts;
     std::vector<QString> m_styleNames{QString()};
