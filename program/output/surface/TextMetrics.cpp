@@ -159,10 +159,18 @@ double FontMetrics::advance(char32_t codePoint) const
 
 double FontMetrics::advanceSum(QStringView text) const
 {
+    // ASCII text, whose advances have all been measured, sums straight from the table: an advance not
+    // measured yet is NaN, which the sum carries to the end.
     double sum = 0;
     const qsizetype n = text.size();
     const char16_t* p = text.utf16();
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    while (i < n && p[i] < 128)
+        sum += m_ascii[p[i++]];
+    if (i == n && sum == sum)
+        return sum;
+    sum = 0;
+    for (i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c < 128) {
             sum += asciiAdvance(c);
@@ -178,12 +186,19 @@ double FontMetrics::advanceSum(QStringView text) const
 
 double FontMetrics::width(QStringView text) const
 {
-    // One pass: the advances of each line summed in order (as advanceSum does), the widest kept.
-    double widest = 0;
+    // One line of printable ASCII (nearly every token), its advances measured: summed from the table.
     double sum = 0;
     const qsizetype n = text.size();
     const char16_t* p = text.utf16();
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    while (i < n && char16_t(p[i] - 0x20) < 0x60)
+        sum += m_ascii[p[i++]];
+    if (i == n && sum == sum)
+        return std::max(0.0, sum);
+    // One pass: the advances of each line summed in order (as advanceSum does), the widest kept.
+    double widest = 0;
+    sum = 0;
+    for (i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c >= 0x20 && c < 128) {
             sum += asciiAdvance(c);
@@ -206,13 +221,22 @@ double FontMetrics::width(QStringView text) const
 
 double FontMetrics::width(QStringView text, double& total) const
 {
-    // The advances summed in the order advanceSum and width sum them, so both come out the same.
-    double widest = 0;
+    // One line of printable ASCII: its only line is all of it.
     double sum = 0;
-    double all = 0;
     const qsizetype n = text.size();
     const char16_t* p = text.utf16();
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    while (i < n && char16_t(p[i] - 0x20) < 0x60)
+        sum += m_ascii[p[i++]];
+    if (i == n && sum == sum) {
+        total = sum;
+        return std::max(0.0, sum);
+    }
+    // The advances summed in the order advanceSum and width sum them, so both come out the same.
+    double widest = 0;
+    double all = 0;
+    sum = 0;
+    for (i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c >= 0x20 && c < 128) {
             const double a = asciiAdvance(c);
