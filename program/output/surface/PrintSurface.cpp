@@ -68,10 +68,10 @@ struct StoredProperties
 
 struct PrintSurface::Impl
 {
-    explicit Impl(QString name)
+    Impl(QString name, Published& published)
         : controlName(std::move(name)), styles(
                                             format, [this] { styleApplied(); }, controlName),
-          frame(document, metrics)
+          frame(document, metrics), published(published)
     {}
 
     QString controlName;
@@ -94,7 +94,7 @@ struct PrintSurface::Impl
     PageSink* sink = nullptr;
     int documentState = 0;
     int errorCode = 0;
-    double measuredHeight = 0;
+    Published& published;
 
     // Caches of the hot AddText path, dropped whenever the font, the style or the document changes.
     const FontMetrics* currentMetrics = nullptr;
@@ -266,39 +266,28 @@ struct PrintSurface::Impl
     }
 
     TextArea textArea() const { return geometry.textArea(); }
-    // The current column's edges, asked for on every token: kept until the geometry or column changes.
-    mutable unsigned edgesVersion = ~0u;
-    mutable int edgesColumn = 0;
-    mutable double edgesLeft = 0;
-    mutable double edgesRight = 0;
-    mutable double edgesBottom = 0;
-    void refreshEdges() const
+    // Copies what the set-up and the current column give to where the inline accessors read it: after
+    // every change of the set-up and every start of a page or column.
+    void publish()
     {
         const int column = std::min(flow.column(), geometry.columns());
-        if (edgesVersion == geometry.version() && edgesColumn == column)
-            return;
         const TextArea area = textArea();
-        edgesLeft = area.columnLeft(column);
-        edgesRight = area.columnRight(column);
-        edgesBottom = area.bottom;
-        edgesVersion = geometry.version();
-        edgesColumn = column;
+        published.columnLeft = area.columnLeft(column);
+        published.columnRight = area.columnRight(column);
+        published.textBottom = area.bottom;
+        published.pageHeight = geometry.pageHeight();
+        published.marginBottom = geometry.marginBottom();
+        published.columns = geometry.columns();
     }
-    double columnLeft() const
+    // A set-up change through set, which returns whether the value was taken.
+    template <typename Set> void changeGeometry(Set set)
     {
-        refreshEdges();
-        return edgesLeft;
+        require(set());
+        publish();
     }
-    double columnRight() const
-    {
-        refreshEdges();
-        return edgesRight;
-    }
-    double textBottom() const
-    {
-        refreshEdges();
-        return edgesBottom;
-    }
+    double columnLeft() const { return published.columnLeft; }
+    double columnRight() const { return published.columnRight; }
+    double textBottom() const { return published.textBottom; }
 
     void ensureDocument()
     {
@@ -321,6 +310,7 @@ struct PrintSurface::Impl
     {
         document.addPage(float(geometry.pageWidth()), float(geometry.pageHeight()), geometry.scalePercent());
         flow.startColumn(1, textArea().columnLeft(1), geometry.marginTop());
+        publish();
         events.raise(SurfaceEvent::NewPage);
     }
 
@@ -361,6 +351,7 @@ struct PrintSurface::Impl
         EventDispatch::BreakScope scope(events);
         const int next = flow.column() + 1;
         flow.startColumn(next, textArea().columnLeft(next), geometry.marginTop());
+        publish();
         events.raise(SurfaceEvent::NewColumn);
     }
 
@@ -473,8 +464,7 @@ struct PrintSurface::Impl
         const double y = flow.y();
         const double height = fontMetrics().lineHeight();
         // Blank lines that fall below the text area vanish with the break the next text causes.
-        if (flow.endLine(height, columnLeft() + flow.indentLeft()) && blank &&
-            y + height <= textArea().bottom)
+        if (flow.endLine(height, columnLeft() + flow.indentLeft()) && blank && y + height <= textBottom())
             recordBlankLine(x, y, height);
     }
 
@@ -514,8 +504,11 @@ struct PrintSurface::Impl
     }
 };
 
-PrintSurface::PrintSurface(QString controlName) : d(std::make_unique<Impl>(std::move(controlName)))
+PrintSurface::PrintSurface(QString controlName)
+    : d(std::make_unique<Impl>(std::move(controlName), m_published)), m_flow(&d->flow),
+      m_document(&d->document), m_styles(&d->styles)
 {
+    d->publish();
     // Measuring before the substitutions exist would cache the wrong faces; registering is idempotent.
     registerFontSubstitutions();
 }
@@ -582,11 +575,6 @@ void PrintSurface::setPreviewMode(bool on)
     d->stored.previewMode = on;
 }
 
-const Document& PrintSurface::document() const
-{
-    return d->document;
-}
-
 void PrintSurface::AddBookmark(const QString& title)
 {
     d->document.addOutlineEntry(title, std::max(0, int(d->document.pages().size()) - 1));
@@ -597,26 +585,6 @@ void PrintSurface::AddBookmark(const QString& title)
 int PrintSurface::PageCount() const
 {
     return int(d->document.pages().size());
-}
-
-int PrintSurface::CurrentPage() const
-{
-    return int(d->document.pages().size());
-}
-
-int PrintSurface::CurrentColumn() const
-{
-    return d->flow.column();
-}
-
-int PrintSurface::LineOnPage() const
-{
-    return d->flow.lineOnPage();
-}
-
-bool PrintSurface::AtColumnTop() const
-{
-    return d->flow.atColumnTop();
 }
 
 void PrintSurface::setLineOnPage(int line)
@@ -670,6 +638,7 @@ void PrintSurface::setPaperSize(int code)
         d->geometry.setPaper(code, info->widthTwips, info->heightTwips);
     else
         d->geometry.setPaperCode(code);
+    d->publish();
 }
 
 bool PrintSurface::IsPaperSizeSupported(int code) const
@@ -703,7 +672,7 @@ int PrintSurface::PageOrientation() const
 
 void PrintSurface::setPageOrientation(int orientation)
 {
-    d->require(d->geometry.setOrientation(orientation));
+    d->changeGeometry([&] { return d->geometry.setOrientation(orientation); });
 }
 
 int PrintSurface::Duplex() const
@@ -734,14 +703,9 @@ void PrintSurface::setPrintQuality(int quality)
     d->stored.printQuality = quality;
 }
 
-int PrintSurface::Columns() const
-{
-    return d->geometry.columns();
-}
-
 void PrintSurface::setColumns(int columns)
 {
-    d->require(d->geometry.setColumns(columns));
+    d->changeGeometry([&] { return d->geometry.setColumns(columns); });
 }
 
 int PrintSurface::ColumnSpacing() const
@@ -751,7 +715,7 @@ int PrintSurface::ColumnSpacing() const
 
 void PrintSurface::setColumnSpacing(int twips)
 {
-    d->require(d->geometry.setColumnSpacing(twips));
+    d->changeGeometry([&] { return d->geometry.setColumnSpacing(twips); });
 }
 
 int PrintSurface::MarginLeft() const
@@ -761,7 +725,7 @@ int PrintSurface::MarginLeft() const
 
 void PrintSurface::setMarginLeft(int twips)
 {
-    d->require(d->geometry.setMarginLeft(twips));
+    d->changeGeometry([&] { return d->geometry.setMarginLeft(twips); });
 }
 
 int PrintSurface::MarginTop() const
@@ -771,7 +735,7 @@ int PrintSurface::MarginTop() const
 
 void PrintSurface::setMarginTop(int twips)
 {
-    d->require(d->geometry.setMarginTop(twips));
+    d->changeGeometry([&] { return d->geometry.setMarginTop(twips); });
 }
 
 int PrintSurface::MarginRight() const
@@ -781,17 +745,12 @@ int PrintSurface::MarginRight() const
 
 void PrintSurface::setMarginRight(int twips)
 {
-    d->require(d->geometry.setMarginRight(twips));
-}
-
-int PrintSurface::MarginBottom() const
-{
-    return d->geometry.marginBottom();
+    d->changeGeometry([&] { return d->geometry.setMarginRight(twips); });
 }
 
 void PrintSurface::setMarginBottom(int twips)
 {
-    d->require(d->geometry.setMarginBottom(twips));
+    d->changeGeometry([&] { return d->geometry.setMarginBottom(twips); });
 }
 
 int PrintSurface::ScaleOutput() const
@@ -802,6 +761,7 @@ int PrintSurface::ScaleOutput() const
 void PrintSurface::setScaleOutput(int percent)
 {
     d->geometry.setScalePercent(percent);
+    d->publish();
 }
 
 int PrintSurface::LineSpacing() const
@@ -869,46 +829,16 @@ int PrintSurface::PageWidth() const
     return d->geometry.pageWidth();
 }
 
-int PrintSurface::PageHeight() const
-{
-    return d->geometry.pageHeight();
-}
-
 // Position and measuring
-
-double PrintSurface::CurrentX() const
-{
-    return d->flow.x();
-}
 
 void PrintSurface::setCurrentX(double x)
 {
     d->flow.setX(x);
 }
 
-double PrintSurface::CurrentY() const
-{
-    return d->flow.y();
-}
-
 void PrintSurface::setCurrentY(double y)
 {
     d->flow.setY(y);
-}
-
-void PrintSurface::RefreshTextArea()
-{
-    // The text area is computed from the set-up on every read, so there is nothing to refresh.
-}
-
-double PrintSurface::TextAreaLeft() const
-{
-    return d->columnLeft();
-}
-
-double PrintSurface::TextAreaRight() const
-{
-    return d->columnRight();
 }
 
 double PrintSurface::TextAreaTop() const
@@ -941,18 +871,14 @@ double PrintSurface::TextHeight(const QString& text) const
 void PrintSurface::setMeasureLineText(const QString& /*text*/)
 {
     // One line is as tall as the font's line, whatever it holds.
-    d->measuredHeight = d->fontMetrics().lineHeight();
+    d->published.measuredHeight = d->fontMetrics().lineHeight();
 }
 
 void PrintSurface::setMeasureParagraphText(const QString& text)
 {
     const double width = d->columnRight() - d->columnLeft();
-    d->measuredHeight = d->fontMetrics().lineHeight() * d->fontMetrics().wrappedLineCount(text, width);
-}
-
-double PrintSurface::MeasuredTextHeight() const
-{
-    return d->measuredHeight;
+    d->published.measuredHeight =
+        d->fontMetrics().lineHeight() * d->fontMetrics().wrappedLineCount(text, width);
 }
 
 // Text
@@ -1067,11 +993,6 @@ void PrintSurface::setTextColor(WinColor color)
 {
     d->format.color = color;
     d->directFontChange();
-}
-
-Styles& PrintSurface::styles()
-{
-    return d->styles;
 }
 
 PrintSurface::FontState PrintSurface::SaveFont() const

@@ -2,6 +2,7 @@
 
 #include "Document.h"
 #include "PageSink.h"
+#include "TextFlow.h"
 
 #include <QImage>
 #include <QSizeF>
@@ -68,18 +69,18 @@ public:
     int DocumentState() const; // 0 empty, 1 being built, 2 finished
     bool PreviewMode() const;
     void setPreviewMode(bool on);
-    const Document& document() const;
+    const Document& document() const { return *m_document; }
     // A bookmark to the current page (a listed file's first page), for the outline of a PDF export.
     void AddBookmark(const QString& title);
 
     // Counters
     int PageCount() const;
-    int CurrentPage() const;
-    int CurrentColumn() const;
-    int LineOnPage() const;
+    int CurrentPage() const { return int(m_document->pages().size()); }
+    int CurrentColumn() const { return m_flow->column(); }
+    int LineOnPage() const { return m_flow->lineOnPage(); }
     void setLineOnPage(int line);
     // Nothing has been added to the flow since the current page or column began.
-    bool AtColumnTop() const;
+    bool AtColumnTop() const { return m_flow->atColumnTop(); }
     int PreviewPage() const;
     void setPreviewPage(int page);
 
@@ -100,7 +101,7 @@ public:
     void setDuplex(int duplex); // unsupported: ErrorCode 7, value unchanged
     int PrintQuality() const;
     void setPrintQuality(int quality);
-    int Columns() const;
+    int Columns() const { return m_published.columns; }
     void setColumns(int columns);
     int ColumnSpacing() const;
     void setColumnSpacing(int twips);
@@ -110,7 +111,7 @@ public:
     void setMarginTop(int twips);
     int MarginRight() const;
     void setMarginRight(int twips);
-    int MarginBottom() const;
+    int MarginBottom() const { return m_published.marginBottom; }
     void setMarginBottom(int twips);
     int ScaleOutput() const;
     void setScaleOutput(int percent); // 0 or less prints unscaled
@@ -127,16 +128,17 @@ public:
     WinColor EmptyColor() const;
     void setEmptyColor(WinColor color);
     int PageWidth() const; // logical twips: the paper at the orientation, divided by the output scale
-    int PageHeight() const;
+    int PageHeight() const { return m_published.pageHeight; }
 
     // Position and measuring
-    double CurrentX() const;
+    double CurrentX() const { return m_flow->x(); }
     void setCurrentX(double x);
-    double CurrentY() const;
+    double CurrentY() const { return m_flow->y(); }
     void setCurrentY(double y);
-    void RefreshTextArea();
-    double TextAreaLeft() const;
-    double TextAreaRight() const;
+    // The text area is kept up to date by whatever changes it: there is nothing to refresh.
+    void RefreshTextArea() {}
+    double TextAreaLeft() const { return m_published.columnLeft; }
+    double TextAreaRight() const { return m_published.columnRight; }
     double TextAreaTop() const;
     double TextAreaBottom() const;
     double TextWidth(QStringView text) const; // current font; widest line of a multi-line text
@@ -146,7 +148,7 @@ public:
     double TextHeight(const QString& text) const; // current font; all lines
     void setMeasureLineText(const QString& text);
     void setMeasureParagraphText(const QString& text); // wrapped to the current column
-    double MeasuredTextHeight() const;
+    double MeasuredTextHeight() const { return m_published.measuredHeight; }
 
     // Text
     void AddParagraph(const QString& text);         // text, then a line end; "" only ends the line
@@ -170,7 +172,7 @@ public:
     void setFontUnderline(bool on);
     WinColor TextColor() const;
     void setTextColor(WinColor color);
-    Styles& styles();
+    Styles& styles() { return *m_styles; }
     // The current font, colour and style name, to put back exactly after a one-character detour
     // (continuation marks, script indicators).
     struct FontState
@@ -261,6 +263,23 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
+
+    // What the engine asks for with every token and line, read inline: the flow, the document and the
+    // styles live in d; the values derived from the set-up are copied here by whatever changes them (a
+    // set-up property, the start of a page or column).
+    const TextFlow* m_flow = nullptr;
+    const Document* m_document = nullptr;
+    Styles* m_styles = nullptr;
+    struct Published
+    {
+        double columnLeft = 0; // the current column's edges
+        double columnRight = 0;
+        double textBottom = 0;
+        int pageHeight = 0;
+        int marginBottom = 0;
+        int columns = 1;
+        double measuredHeight = 0;
+    } m_published;
 };
 
 } // namespace folionix

@@ -170,6 +170,78 @@ TEST_P(ColumnGeometryTest, TextAreaFollowsTheCurrentColumn)
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ColumnGeometryTest, ::testing::ValuesIn(ColumnCases));
 
+// A set-up change in the middle of a document, made in the second of two columns.
+struct MidDocumentChange
+{
+    const char* name;
+    std::function<void(PrintSurface&)> change;
+    int columns; // afterwards
+};
+
+TEST(PageSetup, ChangesMidDocumentAreSeenByTheTextAreaAndTheFlowAtOnce)
+{
+    const MidDocumentChange changes[] = {
+        {"margin left", [](PrintSurface& s) { s.setMarginLeft(2000); }, 2},
+        {"margin right", [](PrintSurface& s) { s.setMarginRight(2500); }, 2},
+        {"margin bottom", [](PrintSurface& s) { s.setMarginBottom(4000); }, 2},
+        {"margin top", [](PrintSurface& s) { s.setMarginTop(400); }, 2},
+        {"more columns", [](PrintSurface& s) { s.setColumns(3); }, 3},
+        {"one column", [](PrintSurface& s) { s.setColumns(1); }, 1},
+        {"column spacing", [](PrintSurface& s) { s.setColumnSpacing(900); }, 2},
+        {"scale", [](PrintSurface& s) { s.setScaleOutput(50); }, 2},
+        {"landscape", [](PrintSurface& s) { s.setPageOrientation(1); }, 2},
+        {"paper", [](PrintSurface& s) { s.setPaperSize(11); }, 2},
+    };
+    for (const MidDocumentChange& c : changes) {
+        SCOPED_TRACE(c.name);
+        PrintSurface surface;
+        surfacetest::useListingFont(surface);
+        surface.setColumns(2);
+        surface.StartDoc();
+        surface.AddParagraph(QStringLiteral("first column"));
+        surface.NewColumn();
+        surface.AddParagraph(QStringLiteral("second column"));
+        c.change(surface);
+
+        // The current column's edges as the set-up gives them now (a column past the last one counts
+        // as the last).
+        const int column = std::min(surface.CurrentColumn(), c.columns);
+        const double spacing = surface.ColumnSpacing();
+        const double width =
+            (surface.PageWidth() - surface.MarginRight() - surface.MarginLeft() - (c.columns - 1) * spacing) /
+            c.columns;
+        const double left = surface.MarginLeft() + (column - 1) * (width + spacing);
+        EXPECT_EQ(surface.Columns(), c.columns);
+        EXPECT_DOUBLE_EQ(surface.TextAreaLeft(), left);
+        EXPECT_DOUBLE_EQ(surface.TextAreaRight(), left + width);
+        EXPECT_EQ(surface.PageHeight() - surface.MarginBottom(), surface.TextAreaBottom());
+
+        // The next line starts at the new left edge, and lines break at the new bottom.
+        surface.AddParagraph(QStringLiteral("after the change"));
+        const folionix::Page& page = surface.document().pages().back();
+        const std::size_t firstAfter = page.runs.size();
+        surface.AddText(QStringLiteral("next"));
+        ASSERT_GT(page.runs.size(), firstAfter);
+        EXPECT_DOUBLE_EQ(page.runs[firstAfter].x, float(left));
+        const int pages = surface.PageCount();
+        const double bottom = surface.TextAreaBottom();
+        while (surface.PageCount() == pages)
+            surface.AddParagraph(QStringLiteral("line"));
+        const folionix::Page& written = surface.document().pages()[std::size_t(pages - 1)];
+        const folionix::TextRun* last = nullptr;
+        for (std::size_t i = firstAfter; i < written.runs.size(); ++i) {
+            const folionix::TextRun& run = written.runs[i];
+            if (run.role != folionix::ItemRole::Body || run.textLength == 0)
+                continue;
+            EXPECT_LE(run.y + run.height, bottom) << "run " << i;
+            last = &run;
+        }
+        // The page ended because the line after its last one did not fit.
+        ASSERT_NE(last, nullptr);
+        EXPECT_GT(last->y + 2 * last->height, bottom);
+    }
+}
+
 TEST(PageSetup, InvalidValuesRaiseAndChangeNothing)
 {
     PrintSurface surface;
