@@ -157,20 +157,12 @@ double FontMetrics::advance(char32_t codePoint) const
     return value;
 }
 
-double FontMetrics::advanceSum(QStringView text) const
+double FontMetrics::advanceSumOfAny(QStringView text) const
 {
-    // ASCII text, whose advances have all been measured, sums straight from the table: an advance not
-    // measured yet is NaN, which the sum carries to the end.
     double sum = 0;
     const qsizetype n = text.size();
     const char16_t* p = text.utf16();
-    qsizetype i = 0;
-    while (i < n && p[i] < 128)
-        sum += m_ascii[p[i++]];
-    if (i == n && sum == sum)
-        return sum;
-    sum = 0;
-    for (i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c < 128) {
             sum += asciiAdvance(c);
@@ -184,21 +176,14 @@ double FontMetrics::advanceSum(QStringView text) const
     return sum;
 }
 
-double FontMetrics::width(QStringView text) const
+double FontMetrics::widthOfAny(QStringView text) const
 {
-    // One line of printable ASCII (nearly every token), its advances measured: summed from the table.
+    // One pass: the advances of each line summed in order (as advanceSum does), the widest kept.
+    double widest = 0;
     double sum = 0;
     const qsizetype n = text.size();
     const char16_t* p = text.utf16();
-    qsizetype i = 0;
-    while (i < n && char16_t(p[i] - 0x20) < 0x60)
-        sum += m_ascii[p[i++]];
-    if (i == n && sum == sum)
-        return std::max(0.0, sum);
-    // One pass: the advances of each line summed in order (as advanceSum does), the widest kept.
-    double widest = 0;
-    sum = 0;
-    for (i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c >= 0x20 && c < 128) {
             sum += asciiAdvance(c);
@@ -219,24 +204,15 @@ double FontMetrics::width(QStringView text) const
     return std::max(widest, sum);
 }
 
-double FontMetrics::width(QStringView text, double& total) const
+double FontMetrics::widthOfAny(QStringView text, double& total) const
 {
-    // One line of printable ASCII: its only line is all of it.
-    double sum = 0;
-    const qsizetype n = text.size();
-    const char16_t* p = text.utf16();
-    qsizetype i = 0;
-    while (i < n && char16_t(p[i] - 0x20) < 0x60)
-        sum += m_ascii[p[i++]];
-    if (i == n && sum == sum) {
-        total = sum;
-        return std::max(0.0, sum);
-    }
     // The advances summed in the order advanceSum and width sum them, so both come out the same.
     double widest = 0;
+    double sum = 0;
     double all = 0;
-    sum = 0;
-    for (i = 0; i < n; ++i) {
+    const qsizetype n = text.size();
+    const char16_t* p = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c >= 0x20 && c < 128) {
             const double a = asciiAdvance(c);

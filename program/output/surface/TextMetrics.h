@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QStringView>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -38,11 +39,26 @@ public:
     double spaceWidth() const { return asciiAdvance(u' '); }
 
     // Sum of all advances; line breaks count as ordinary characters.
-    double advanceSum(QStringView text) const;
+    double advanceSum(QStringView text) const
+    {
+        double sum;
+        return sumKnown(text, 0, sum) ? sum : advanceSumOfAny(text);
+    }
     // Widest line; CR, LF and CR LF end lines.
-    double width(QStringView text) const;
+    double width(QStringView text) const
+    {
+        double sum;
+        return sumKnown(text, 0x20, sum) ? std::max(0.0, sum) : widthOfAny(text);
+    }
     // Both in one pass: returns the widest line, and sets total to the sum of all advances.
-    double width(QStringView text, double& total) const;
+    double width(QStringView text, double& total) const
+    {
+        double sum;
+        if (!sumKnown(text, 0x20, sum)) [[unlikely]]
+            return widthOfAny(text, total);
+        total = sum;
+        return std::max(0.0, sum);
+    }
     static int lineCount(QStringView text);
     // Lines needed when the text is word-wrapped to width (words wider than that break anywhere).
     int wrappedLineCount(QStringView text, double width) const;
@@ -50,6 +66,26 @@ public:
     struct Shared;
 
 private:
+    // Nearly every text measured is a token of ASCII characters from first (0x20: printable, one line)
+    // up, all measured before: its advances summed from the table, in order. Otherwise false: an
+    // advance not measured yet is NaN, which the sum carries to the end.
+    bool sumKnown(QStringView text, char16_t first, double& sum) const
+    {
+        const char16_t* p = text.utf16();
+        const char16_t* const end = p + text.size();
+        const char16_t range = char16_t(128 - first);
+        double s = 0;
+        for (; p != end; ++p) {
+            if (char16_t(*p - first) >= range)
+                return false;
+            s += m_ascii[*p];
+        }
+        sum = s;
+        return s == s;
+    }
+    double advanceSumOfAny(QStringView text) const;
+    double widthOfAny(QStringView text) const;
+    double widthOfAny(QStringView text, double& total) const;
     double asciiAdvance(char16_t c) const
     {
         const double advance = m_ascii[c];
