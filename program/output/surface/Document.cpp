@@ -20,6 +20,7 @@ void Document::clear()
     m_textSize = 0;
     m_textBase = 0;
     m_releasedRuns = 0;
+    m_releasedShapes = 0;
     m_outline.clear();
     m_seq = 0;
 }
@@ -41,14 +42,17 @@ Shape& Document::addShape(Page& page, Shape::Kind kind, double x1, double y1, do
 
 Page& Document::addPage(float width, float height, int scalePercent)
 {
-    // Pages of one listing hold about as many runs as the one before; reserving that avoids the
-    // doubling copies of a few hundred thousand runs per page.
+    // Pages of one listing hold about as many runs and shapes (script indicators) as the one before;
+    // reserving that avoids the doubling copies of a few hundred thousand runs per page.
     const size_t expectedRuns = m_pages.empty() ? 0 : std::max(m_pages.back().runs.size(), m_releasedRuns);
+    const size_t expectedShapes =
+        m_pages.empty() ? 0 : std::max(m_pages.back().shapes.size(), m_releasedShapes);
     Page& page = m_pages.emplace_back();
     page.width = width;
     page.height = height;
     page.scalePercent = scalePercent;
     page.runs.reserve(expectedRuns);
+    page.shapes.reserve(expectedShapes);
     return page;
 }
 
@@ -104,6 +108,7 @@ Page Document::takePage(int index)
 {
     Page& page = m_pages[size_t(index)];
     m_releasedRuns = std::max(m_releasedRuns, page.runs.size());
+    m_releasedShapes = std::max(m_releasedShapes, page.shapes.size());
     Page taken = std::move(page);
     page = Page();
     page.width = taken.width;

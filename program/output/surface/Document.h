@@ -241,7 +241,8 @@ private:
     qsizetype m_textSize = 0;
     qsizetype m_takenTextSize = 0; // the text handed over last, for reserving the next page's
     uint32_t m_textBase = 0;
-    size_t m_releasedRuns = 0; // runs of the largest released page, for reserving a new page's
+    size_t m_releasedRuns = 0;   // runs of the largest released page, for reserving a new page's
+    size_t m_releasedShapes = 0; // and its shapes
     std::vector<OutlineEntry> m_outline;
     uint32_t m_seq = 0;
 };
