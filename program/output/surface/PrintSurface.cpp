@@ -28,6 +28,8 @@ constexpr int DuplexNotSupported = 7;
 // Whether name has anything but white space: what name.trimmed() would keep, without the copy.
 bool hasName(const QString& name)
 {
+    if (!name.isEmpty() && name.front().unicode() > u' ' && name.front().unicode() < 0x7F)
+        return true; // a font name as the program sets it, checked again for every line
     return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return !c.isSpace(); });
 }
 
