@@ -3,6 +3,7 @@
 #include "TextMetrics.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace folionix {
 
@@ -42,11 +43,33 @@ void PageFrame::recordLine(Page& page, ItemRole role, const QString& text, int p
         return;
     const FontMetrics& metrics = m_metrics.forFont(format.font);
     const uint16_t font = m_document.internFont(format.font);
-    const QStringList parts =
-        QString(text).replace(QLatin1String("%d"), QString::number(pageNumber)).split(u'|');
+    // Every "%d" becomes the page number, then the line splits at '|' into left, centre and right
+    // (the number has no '|'): in a buffer kept from page to page, as views into it.
+    QStringView line = text;
+    const QLatin1String placeholder("%d");
+    qsizetype at = text.indexOf(placeholder);
+    if (at >= 0) {
+        char digits[16];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, pageNumber);
+        const QLatin1String number(digits, end - digits);
+        m_line.resize(0);
+        qsizetype from = 0;
+        for (; at >= 0; at = text.indexOf(placeholder, from)) {
+            m_line.append(QStringView(text).sliced(from, at - from));
+            m_line.append(number);
+            from = at + placeholder.size();
+        }
+        m_line.append(QStringView(text).sliced(from));
+        line = m_line;
+    }
     bool lineStart = true;
-    for (qsizetype i = 0; i < std::min<qsizetype>(parts.size(), 3); ++i) {
-        const QString& part = parts[i];
+    qsizetype start = 0;
+    for (int i = 0; i < 3 && start <= line.size(); ++i) {
+        qsizetype end = line.indexOf(u'|', start);
+        if (end < 0)
+            end = line.size();
+        const QStringView part = line.sliced(start, end - start);
+        start = end + 1;
         if (part.isEmpty())
             continue;
         const double width = metrics.advanceSum(part);
@@ -60,7 +83,7 @@ void PageFrame::recordLine(Page& page, ItemRole role, const QString& text, int p
     }
 }
 
-void PageFrame::recordText(Page& page, ItemRole role, const QString& text, double x, double y, double width,
+void PageFrame::recordText(Page& page, ItemRole role, QStringView text, double x, double y, double width,
                            uint16_t font, WinColor color, bool lineStart)
 {
     TextRun run;

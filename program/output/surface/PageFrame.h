@@ -27,7 +27,7 @@ public:
 private:
     void recordLine(Page& page, ItemRole role, const QString& text, int pageNumber, double y,
                     const TextArea& area, const HeaderFooterFormat& format);
-    void recordText(Page& page, ItemRole role, const QString& text, double x, double y, double width,
+    void recordText(Page& page, ItemRole role, QStringView text, double x, double y, double width,
                     uint16_t font, WinColor color, bool lineStart);
     void recordBorder(Page& page, int style, const TextArea& area, const FramePen& pen);
     void addShape(Page& page, Shape::Kind kind, double x1, double y1, double x2, double y2,
@@ -35,6 +35,7 @@ private:
 
     Document& m_document;
     TextMetrics& m_metrics;
+    QString m_line; // the header or footer line being recorded, its page number filled in
 };
 
 } // namespace folionix

@@ -30,6 +30,9 @@ const HeaderCase HeaderCases[] = {
     {"||%d", {}, {}, {"1"}},
     {"L||R", {"L"}, {}, {"R"}},
     {"", {}, {}, {}},
+    {"%d/%d|a%%d|", {"1/1"}, {"a%1"}, {}},
+    {"a|b|c|d", {"a"}, {"b"}, {"c"}},
+    {"|%d|", {}, {"1"}, {}},
 };
 
 class HeaderFooterTest : public ::testing::TestWithParam<HeaderCase>
