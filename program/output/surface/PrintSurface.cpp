@@ -39,6 +39,16 @@ bool sameData(const QString& a, const QString& b)
     return a.constData() == b.constData() && a.size() == b.size();
 }
 
+// target = source, without the call into Qt when they already share their characters, which is how
+// the fonts and style names of this surface mostly come back.
+void share(QString& target, const QString& source)
+{
+    if (sameData(target, source))
+        return;
+    QString copy(source);
+    target.swap(copy);
+}
+
 // Everything the surface stores for the preview and the export formats but does not act on itself.
 struct StoredProperties
 {
@@ -175,8 +185,19 @@ struct PrintSurface::Impl
     } saved;
     void rememberSaved()
     {
-        saved = SavedCaches{format,    currentMetrics,     documentFont,       documentStyle,
-                            styleSlot, documentGeneration, styles.generation()};
+        share(saved.format.font.family, format.font.family);
+        saved.format.font.pointSize = format.font.pointSize;
+        saved.format.font.bold = format.font.bold;
+        saved.format.font.italic = format.font.italic;
+        saved.format.font.underline = format.font.underline;
+        saved.format.color = format.color;
+        share(saved.format.styleName, format.styleName);
+        saved.metrics = currentMetrics;
+        saved.documentFont = documentFont;
+        saved.documentStyle = documentStyle;
+        saved.styleSlot = styleSlot;
+        saved.documentGeneration = documentGeneration;
+        saved.stylesGeneration = styles.generation();
     }
     void recallSaved()
     {
@@ -239,12 +260,16 @@ struct PrintSurface::Impl
             resolveFontIndex();
         return uint16_t(documentFont);
     }
+    // A run needs both the metrics and the font index: whichever is resolved first also takes the
+    // other from the same entry when it is known there, so that the entry is searched for once.
     [[gnu::noinline]] void resolveMetrics()
     {
         DirectFont& direct = directFont();
         if (!direct.metrics)
             direct.metrics = &metrics.forFont(format.font);
         currentMetrics = direct.metrics;
+        if (documentFont < 0 && direct.documentGeneration == documentGeneration)
+            documentFont = direct.documentFont;
         remember();
     }
     [[gnu::noinline]] void resolveFontIndex()
@@ -255,6 +280,8 @@ struct PrintSurface::Impl
             direct.documentGeneration = documentGeneration;
         }
         documentFont = direct.documentFont;
+        if (!currentMetrics && direct.metrics)
+            currentMetrics = direct.metrics;
         remember();
     }
     uint16_t styleIndex()
@@ -937,7 +964,7 @@ QString PrintSurface::FontName() const
 void PrintSurface::setFontName(const QString& name)
 {
     d->require(hasName(name));
-    d->format.font.family = name;
+    share(d->format.font.family, name);
     d->directFontChange();
 }
 
@@ -1011,15 +1038,13 @@ void PrintSurface::RestoreFont(const FontState& state)
     // Mostly the format still shares the saved strings' characters (a few characters in another font
     // and back): assigning them again would only count references up and down.
     FontKey& font = d->format.font;
-    if (!sameData(font.family, state.name))
-        font.family = state.name;
+    share(font.family, state.name);
     font.pointSize = state.size;
     font.bold = state.bold;
     font.italic = state.italic;
     font.underline = state.underline;
     d->format.color = state.color;
-    if (!sameData(d->format.styleName, state.style))
-        d->format.styleName = state.style;
+    share(d->format.styleName, state.style);
     d->fontChanged();
     d->recallSaved();
 }

@@ -12,6 +12,15 @@ bool sameData(const QString& a, const QString& b)
     return a.constData() == b.constData() && a.size() == b.size();
 }
 
+// target = source, with the copy inline (operator= is a call into Qt).
+void share(QString& target, const QString& source)
+{
+    if (sameData(target, source))
+        return;
+    QString copy(source);
+    target.swap(copy);
+}
+
 } // namespace
 
 StyleTable::StyleTable(TextFormat& format, std::function<void()> changed, QString source)
@@ -75,15 +84,13 @@ void StyleTable::Apply(const QString& name)
     // Mostly the format already shares the entry's strings: assigning them again would only count
     // references up and down.
     FontKey& target = m_format.font;
-    if (!sameData(target.family, entry->font.family))
-        target.family = entry->font.family;
+    share(target.family, entry->font.family);
     target.pointSize = entry->font.pointSize;
     target.bold = entry->font.bold;
     target.italic = entry->font.italic;
     target.underline = entry->font.underline;
     m_format.color = entry->color;
-    if (!sameData(m_format.styleName, entry->name))
-        m_format.styleName = entry->name;
+    share(m_format.styleName, entry->name);
     m_lastApplied = index;
     m_lastAppliedGeneration = m_generation;
     if (m_changed)
