@@ -180,6 +180,7 @@ struct PrintSurface::Impl
         int documentFont = -1;
         int documentStyle = -1;
         StyleResolved* styleSlot = nullptr;
+        const QString* appliedName = nullptr; // the format's, valid while the styles' generation holds
         unsigned documentGeneration = ~0u;
         unsigned stylesGeneration = ~0u;
     } saved;
@@ -191,7 +192,8 @@ struct PrintSurface::Impl
         saved.format.font.italic = format.font.italic;
         saved.format.font.underline = format.font.underline;
         saved.format.color = format.color;
-        share(saved.format.styleName, format.styleName);
+        share(saved.format.styleName, format.style());
+        saved.appliedName = format.appliedName;
         saved.metrics = currentMetrics;
         saved.documentFont = documentFont;
         saved.documentStyle = documentStyle;
@@ -204,8 +206,7 @@ struct PrintSurface::Impl
         if (saved.documentGeneration != documentGeneration || saved.stylesGeneration != styles.generation() ||
             styleResolvedGeneration != styles.generation() || !sameFont(format.font, saved.format.font) ||
             format.color != saved.format.color ||
-            !(sameData(format.styleName, saved.format.styleName) ||
-              format.styleName == saved.format.styleName))
+            !(sameData(format.style(), saved.format.styleName) || format.style() == saved.format.styleName))
             return;
         currentMetrics = saved.metrics;
         documentFont = saved.documentFont;
@@ -216,6 +217,7 @@ struct PrintSurface::Impl
     void directFontChange()
     {
         format.styleName.clear();
+        format.appliedName = nullptr;
         fontChanged();
     }
     // Fonts set directly for a character or two (the script indicator's letter, the continuation mark)
@@ -288,7 +290,8 @@ struct PrintSurface::Impl
     {
         if (documentStyle < 0) {
             // Text in a font set directly has no style name: the document's first entry, always there.
-            documentStyle = format.styleName.isEmpty() ? 0 : document.internStyle(format.styleName);
+            const QString& name = format.style();
+            documentStyle = name.isEmpty() ? 0 : document.internStyle(name);
             remember();
         }
         return uint16_t(documentStyle);
@@ -1029,7 +1032,7 @@ PrintSurface::FontState PrintSurface::SaveFont() const
     const TextFormat& f = d->format;
     d->rememberSaved();
     return FontState{f.font.family,    f.font.pointSize, f.font.bold, f.font.italic,
-                     f.font.underline, f.color,          f.styleName};
+                     f.font.underline, f.color,          f.style()};
 }
 
 void PrintSurface::RestoreFont(const FontState& state)
@@ -1044,7 +1047,15 @@ void PrintSurface::RestoreFont(const FontState& state)
     font.italic = state.italic;
     font.underline = state.underline;
     d->format.color = state.color;
-    share(d->format.styleName, state.style);
+    // The style name saved is mostly still the applied entry's: read from there again.
+    const Impl::SavedCaches& saved = d->saved;
+    if (saved.appliedName && saved.stylesGeneration == d->styles.generation() &&
+        sameData(*saved.appliedName, state.style)) {
+        d->format.appliedName = saved.appliedName;
+    } else {
+        share(d->format.styleName, state.style);
+        d->format.appliedName = nullptr;
+    }
     d->fontChanged();
     d->recallSaved();
 }

@@ -27,8 +27,17 @@ StyleTable::StyleTable(TextFormat& format, std::function<void()> changed, QStrin
     : m_format(format), m_changed(std::move(changed)), m_source(std::move(source))
 {}
 
+void StyleTable::keepAppliedName()
+{
+    if (!m_format.appliedName)
+        return;
+    m_format.styleName = *m_format.appliedName;
+    m_format.appliedName = nullptr;
+}
+
 void StyleTable::Clear()
 {
+    keepAppliedName();
     m_entries.clear();
     m_byFoldedName.clear();
     m_byName.clear();
@@ -41,6 +50,7 @@ void StyleTable::Add(const QString& name, int /*flags*/)
     // Every flag combination the program uses stores font and colour together.
     if (name.isEmpty())
         fail();
+    keepAppliedName(); // the entries may move or change
     const QString folded = name.toCaseFolded();
     // Styles mostly share a family: sharing its string too lets Apply see that it need not change it.
     FontKey font = m_format.font;
@@ -76,7 +86,7 @@ void StyleTable::Apply(const QString& name)
     // surface still holds what it derived from it.
     const FontKey& font = m_format.font;
     if (index == m_lastApplied && m_generation == m_lastAppliedGeneration &&
-        sameData(m_format.styleName, entry->name) && sameData(font.family, entry->font.family) &&
+        m_format.appliedName == &entry->name && sameData(font.family, entry->font.family) &&
         font.pointSize == entry->font.pointSize && font.bold == entry->font.bold &&
         font.italic == entry->font.italic && font.underline == entry->font.underline &&
         m_format.color == entry->color)
@@ -90,7 +100,7 @@ void StyleTable::Apply(const QString& name)
     target.italic = entry->font.italic;
     target.underline = entry->font.underline;
     m_format.color = entry->color;
-    share(m_format.styleName, entry->name);
+    m_format.appliedName = &entry->name;
     m_lastApplied = index;
     m_lastAppliedGeneration = m_generation;
     if (m_changed)

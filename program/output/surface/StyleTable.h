@@ -38,6 +38,8 @@ private:
     };
 
     [[noreturn]] void fail() const;
+    // The format takes its own copy of the applied name before the entries change.
+    void keepAppliedName();
     const Entry* find(const QString& name) const;
     void forgetLookups() const;
 

@@ -11,7 +11,12 @@ struct TextFormat
 {
     FontKey font{QStringLiteral("Arial"), 10};
     WinColor color = 0;
-    QString styleName; // the last applied style; cleared by any direct font or colour change
+    // The last applied style's name, cleared by any direct font or colour change. While the style
+    // table's entry stays as it is, the name is read from there (appliedName): a style applied for
+    // every token then costs no counting of the string's references.
+    QString styleName;
+    const QString* appliedName = nullptr;
+    const QString& style() const { return appliedName ? *appliedName : styleName; }
 };
 
 // Header and footer lines: "left|centre|right" with "%d" for the page number, and their font.

@@ -476,6 +476,62 @@ TEST(Styles, OneNameAppliedAgainFollowsRedefinitionDirectChangesAndClear)
     EXPECT_THROW(surface.styles().Apply(name), mendwick::AppError);
 }
 
+// A run is named after the style as it was applied, whatever happens to the table between the Apply
+// and the run: the style redefined under another spelling, the table cleared or grown, the font saved
+// and restored around such a change.
+TEST(Styles, RunsKeepTheNameOfTheStyleAsApplied)
+{
+    const std::vector<std::pair<const char*, std::function<void(PrintSurface&)>>> changes = {
+        {"nothing", [](PrintSurface&) {}},
+        {"redefined", [](PrintSurface& s) { s.styles().Add(QStringLiteral("KEYWORD"), 1); }},
+        {"cleared", [](PrintSurface& s) { s.styles().Clear(); }},
+        {"grown",
+         [](PrintSurface& s) {
+             for (int i = 0; i < 40; ++i)
+                 s.styles().Add(QStringLiteral("Style %1").arg(i), 1);
+         }},
+        {"saved, redefined, restored",
+         [](PrintSurface& s) {
+             const PrintSurface::FontState saved = s.SaveFont();
+             s.setFontName(QStringLiteral("Times New Roman"));
+             s.styles().Add(QStringLiteral("KEYWORD"), 1);
+             s.RestoreFont(saved);
+         }},
+        {"saved, restored, redefined",
+         [](PrintSurface& s) {
+             const PrintSurface::FontState saved = s.SaveFont();
+             s.setFontName(QStringLiteral("Times New Roman"));
+             s.AddText(QStringLiteral("V"));
+             s.RestoreFont(saved);
+             s.styles().Add(QStringLiteral("KEYWORD"), 1);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        PrintSurface surface;
+        surface.setFontName(QStringLiteral("Courier New"));
+        surface.styles().Add(QStringLiteral("Keyword"), 1);
+        surface.setFontName(QStringLiteral("Arial"));
+        surface.StartDoc();
+        surface.styles().Apply(QStringLiteral("Keyword"));
+        change(surface);
+        surface.AddText(QStringLiteral("after"));
+        const folionix::Document& document = surface.document();
+        const folionix::TextRun& run = document.pages().back().runs.back();
+        EXPECT_EQ(document.styleNames()[run.style], QStringLiteral("Keyword")) << name;
+        EXPECT_EQ(document.fonts()[run.font].family, QStringLiteral("Courier New")) << name;
+        // Applied again, the name is the entry's as it is now.
+        if (surface.styles().Contains(QStringLiteral("Keyword"))) {
+            surface.styles().Apply(QStringLiteral("Keyword"));
+            surface.AddText(QStringLiteral("again"));
+            const folionix::TextRun& again = document.pages().back().runs.back();
+            const bool redefined = QByteArray(name).contains("redefined");
+            EXPECT_EQ(document.styleNames()[again.style],
+                      redefined ? QStringLiteral("KEYWORD") : QStringLiteral("Keyword"))
+                << name;
+        }
+    }
+}
+
 TEST(Styles, UnknownNameRaisesAndChangesNothing)
 {
     PrintSurface surface;
