@@ -33,10 +33,11 @@ bool hasName(const QString& name)
     return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return !c.isSpace(); });
 }
 
-// Two live strings over the same characters: the same text, whoever holds them.
+// Two live strings over the same characters: the same text, whoever holds them. (Two null strings
+// have no characters at all, and are the same empty text.)
 bool sameData(const QString& a, const QString& b)
 {
-    return a.constData() == b.constData() && a.size() == b.size();
+    return a.data_ptr().data() == b.data_ptr().data() && a.size() == b.size();
 }
 
 // target = source, without the call into Qt when they already share their characters, which is how
@@ -148,19 +149,21 @@ struct PrintSurface::Impl
 
     void styleApplied()
     {
-        fontChanged();
         if (styleResolvedGeneration != styles.generation()) {
             styleResolved.assign(styles.size(), StyleResolved{});
             styleResolvedGeneration = styles.generation();
         }
-        if (styles.lastApplied() >= styleResolved.size())
+        if (styles.lastApplied() >= styleResolved.size()) {
+            fontChanged();
             return;
-        styleSlot = &styleResolved[styles.lastApplied()];
-        currentMetrics = styleSlot->metrics;
-        if (styleSlot->documentGeneration == documentGeneration) {
-            documentFont = styleSlot->documentFont;
-            documentStyle = styleSlot->documentStyle;
         }
+        // All the caches at once, from the entry: what it has not resolved yet is resolved on use.
+        StyleResolved& slot = styleResolved[styles.lastApplied()];
+        const bool inDocument = slot.documentGeneration == documentGeneration;
+        styleSlot = &slot;
+        currentMetrics = slot.metrics;
+        documentFont = inDocument ? slot.documentFont : -1;
+        documentStyle = inDocument ? slot.documentStyle : -1;
     }
     void remember()
     {

@@ -6,10 +6,11 @@ namespace folionix {
 
 namespace {
 
-// Two live strings over the same characters: the same text, whoever holds them.
+// Two live strings over the same characters: the same text, whoever holds them. (Two null strings
+// have no characters at all, and are the same empty text.)
 bool sameData(const QString& a, const QString& b)
 {
-    return a.constData() == b.constData() && a.size() == b.size();
+    return a.data_ptr().data() == b.data_ptr().data() && a.size() == b.size();
 }
 
 // target = source, with the copy inline (operator= is a call into Qt).
