@@ -404,28 +404,34 @@ struct PrintSurface::Impl
             breakBeforeRun();
         // A handler may have changed the font during the break.
         const FontMetrics& metrics = fontMetrics();
-        TextRun run;
-        run.x = float(flow.x());
-        run.y = float(flow.y());
-        run.width = float(advance >= 0 && &metrics == advanceMetrics ? advance : metrics.advanceSum(text));
-        run.height = float(metrics.lineHeight());
-        run.textStart = document.appendText(text);
+        const float x = float(flow.x());
+        const float y = float(flow.y());
+        const float width =
+            float(advance >= 0 && &metrics == advanceMetrics ? advance : metrics.advanceSum(text));
+        const float height = float(metrics.lineHeight());
+        const uint32_t textStart = document.appendText(text);
+        const uint32_t seq = document.nextSeq();
+        const uint16_t font = fontIndex();
+        const uint16_t style = styleIndex();
+        // Built where it stays, as the page's next run.
+        Page& page = document.currentPage();
+        TextRun& run = page.runs.emplace_back();
+        run.x = x;
+        run.y = y;
+        run.width = width;
+        run.height = height;
+        run.textStart = textStart;
         run.textLength = uint32_t(text.size());
-        run.seq = document.nextSeq();
-        run.font = fontIndex();
-        run.style = styleIndex();
+        run.seq = seq;
+        run.font = font;
+        run.style = style;
         run.color = format.color;
         run.column = uint8_t(flow.column());
-        run.lineStart = flow.placeRun(run.width, run.height);
-        Page& page = document.currentPage();
+        run.lineStart = flow.placeRun(width, height);
         if (run.lineStart) {
-            lineFirstRun = page.runs.size();
+            lineFirstRun = page.runs.size() - 1;
             lineFirstShape = page.shapes.size();
         }
-        if (page.runs.size() < page.runs.capacity()) [[likely]]
-            page.runs.emplace_back(run);
-        else
-            page.runs.push_back(run);
     }
 
     // The line being written no longer fits the column: it moves on to the next column or page as a
