@@ -25,12 +25,19 @@ namespace {
 
 constexpr int DuplexNotSupported = 7;
 
-// Whether name has anything but white space: what name.trimmed() would keep, without the copy.
-bool hasName(const QString& name)
+[[gnu::noinline]] bool hasNonSpace(const QString& name)
 {
-    if (!name.isEmpty() && name.front().unicode() > u' ' && name.front().unicode() < 0x7F)
-        return true; // a font name as the program sets it, checked again for every line
     return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return !c.isSpace(); });
+}
+
+// Whether name has anything but white space: what name.trimmed() would keep, without the copy. A font
+// name as the program sets it (checked again for every line) starts with a printable ASCII character.
+inline bool hasName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    const char16_t first = name.front().unicode();
+    return (first > u' ' && first < 0x7F) || hasNonSpace(name);
 }
 
 // Two live strings over the same characters: the same text, whoever holds them. (Two null strings

@@ -79,10 +79,14 @@ void StyleTable::Apply(const QString& name)
 {
     // The lookup of a name seen before, as find does it, without the call.
     const Lookup& slot = m_lookups[lookupSlot(name)];
-    const Entry* entry = !name.isEmpty() && sameData(slot.name, name) ? &m_entries[slot.index] : find(name);
-    if (!entry)
-        fail();
-    const size_t index = size_t(entry - m_entries.data());
+    size_t index = slot.index;
+    if (name.isEmpty() || !sameData(slot.name, name)) [[unlikely]] {
+        const Entry* found = find(name);
+        if (!found)
+            fail();
+        index = size_t(found - m_entries.data());
+    }
+    const Entry* entry = &m_entries[index];
     // Applied again with nothing changed since (the engine sets the style of every token): the
     // surface still holds what it derived from it.
     const FontKey& font = m_format.font;
