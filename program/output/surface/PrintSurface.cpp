@@ -89,8 +89,9 @@ struct StoredProperties
 struct PrintSurface::Impl
 {
     Impl(QString name, Published& published)
-        : controlName(std::move(name)), styles(
-                                            format, [this] { styleApplied(); }, controlName),
+        : controlName(std::move(name)),
+          styles(
+              format, [](void* impl) { static_cast<Impl*>(impl)->styleApplied(); }, this, controlName),
           frame(document, metrics), published(published)
     {}
 

@@ -24,8 +24,8 @@ void share(QString& target, const QString& source)
 
 } // namespace
 
-StyleTable::StyleTable(TextFormat& format, std::function<void()> changed, QString source)
-    : m_format(format), m_changed(std::move(changed)), m_source(std::move(source))
+StyleTable::StyleTable(TextFormat& format, Changed changed, void* context, QString source)
+    : m_format(format), m_changed(changed), m_context(context), m_source(std::move(source))
 {}
 
 void StyleTable::keepAppliedName()
@@ -109,7 +109,7 @@ void StyleTable::Apply(const QString& name)
     m_lastApplied = index;
     m_lastAppliedGeneration = m_generation;
     if (m_changed)
-        m_changed();
+        m_changed(m_context);
 }
 
 bool StyleTable::Contains(const QString& name) const

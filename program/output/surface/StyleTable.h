@@ -6,7 +6,6 @@
 #include <QHash>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace folionix {
@@ -15,8 +14,10 @@ namespace folionix {
 class StyleTable : public Styles
 {
 public:
-    // changed runs after Apply so the surface can refresh what it caches about the current font.
-    StyleTable(TextFormat& format, std::function<void()> changed, QString source);
+    // changed(context) runs after an Apply that changed the format, so that the surface can refresh
+    // what it caches about the current font; a plain function, as it runs for most tokens.
+    using Changed = void (*)(void* context);
+    StyleTable(TextFormat& format, Changed changed, void* context, QString source);
 
     void Clear() override;
     void Add(const QString& name, int flags) override;
@@ -56,7 +57,8 @@ private:
     mutable std::array<Lookup, kLookupSlots> m_lookups;
 
     TextFormat& m_format;
-    std::function<void()> m_changed;
+    Changed m_changed;
+    void* m_context;
     QString m_source;
     std::vector<Entry> m_entries;
     QHash<QString, size_t> m_byFoldedName;
