@@ -243,11 +243,14 @@ struct PrintSurface::Impl
     };
     std::array<DirectFont, 4> directFonts;
     size_t nextDirectFont = 0;
+    DirectFont* lastDirectFont = nullptr; // the one found last: mostly the one asked for next
     DirectFont* findDirectFont()
     {
+        if (lastDirectFont && sameFont(lastDirectFont->font, format.font))
+            return lastDirectFont;
         for (DirectFont& entry : directFonts) {
             if (entry.used && sameFont(entry.font, format.font))
-                return &entry;
+                return lastDirectFont = &entry;
         }
         return nullptr;
     }
@@ -257,6 +260,7 @@ struct PrintSurface::Impl
             return *entry;
         DirectFont& entry = directFonts[nextDirectFont++ % directFonts.size()];
         entry = DirectFont{true, format.font};
+        lastDirectFont = &entry;
         return entry;
     }
 
