@@ -30,15 +30,16 @@ bool isChar(QStringView token, char16_t c)
     return token.size() == 1 && token.front() == c;
 }
 
-// The statement's tokens joined without their CRs and trimmed, written into one allocation. The white
-// space QString::trimmed takes off is passed over at the front as the tokens come and backed over at
-// the end, so the text is written once and never moved.
-QString joinedText(const TokenViews& tokens)
+// The statement's tokens joined without their CRs and trimmed, written into text. The white space
+// QString::trimmed takes off is passed over at the front as the tokens come and backed over at the
+// end, so the text is written once and never moved. text keeps its capacity from statement to
+// statement: a line mostly fits where the last one was.
+void joinTokens(const TokenViews& tokens, QString& text)
 {
     qsizetype length = 0;
     for (const QStringView token : tokens)
         length += token.size();
-    QString text(length, Qt::Uninitialized);
+    text.resize(length);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     char16_t* const start = out;
     bool leading = true;
@@ -60,7 +61,6 @@ QString joinedText(const TokenViews& tokens)
     while (out > start && QChar::isSpace(out[-1]))
         --out;
     text.truncate(out - start);
-    return text;
 }
 
 // The statement begins with one of the procedure-header words and a blank.
@@ -192,7 +192,8 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
         if (g_bCancelled)
             return;
         const clsLanguageOptions& vbs = Options().VBScriptOptions;
-        QString text = joinedText(tokens);
+        QString& text = m_vbsStatement;
+        joinTokens(tokens, text);
         if (m_host && !g_bSamplePreview && statusDue())
             m_host->displayStatus(text);
 
@@ -201,7 +202,8 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
             DrawConnectionsInstance().UnstackAll();
 
         size_t start = 0;
-        QString connectionText = text;
+        // The script delimiters take no part in block connections.
+        bool connectable = false;
         const auto firstPrintable = [&] {
             size_t i = 0;
             while (i < tokens.size() && tokens[i] != kCR && tokens[i].trimmed().isEmpty())
@@ -211,28 +213,50 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
         if (equalsIgnoringCase(text, kOpen)) {
             IndentVBScript();
             ++g_iIndentLevel;
-            connectionText.clear();
         } else if (equalsIgnoringCase(text, kClose)) {
             // A stray closing delimiter never takes the level below the left edge.
             g_iIndentLevel = std::max(0, g_iIndentLevel - 1);
             IndentVBScript();
-            connectionText.clear();
         } else if (StartsWith(text, kScriptEnd)) {
             PopElementIndent(QStringLiteral("script"));
             IndentVBScript();
             start = firstPrintable();
-            connectionText.clear();
         } else if (StartsWith(text, kScriptStart)) {
             PushElementIndent(QStringLiteral("script"));
             IndentVBScript();
             ++g_iIndentLevel;
             start = firstPrintable();
-            connectionText.clear();
         } else {
             printLabelAndIndent(tokens, text);
-            connectionText = text;
+            connectable = true;
         }
 
+        // Tokens mostly come in runs of one class (names, blanks and operators): a class applied by
+        // the token before is not applied again. Only text is drawn in between, and every detour
+        // into another font (script indicator, continuation mark) puts the font back as it was.
+        // Anything else that may touch the font forgets what was applied. Procedure headers also set
+        // a colour of their own, and are always applied.
+        const QString* applied = nullptr;
+        const auto setFonts = [&](const QString& tokenClass) {
+            if (&tokenClass == applied)
+                return;
+            SetFonts(tokenClass, procedureHeader);
+            applied = procedureHeader ? nullptr : &tokenClass;
+        };
+        const auto drawWordByWord = [&](QStringView token) {
+            // Each word with the blank after it, as it stands in the token: one run per word.
+            qsizetype from = 0;
+            while (true) {
+                const qsizetype blank = token.indexOf(u' ', from);
+                if (blank < 0) {
+                    DrawText(token.mid(from));
+                    return;
+                }
+                DrawText(token.mid(from, blank + 1 - from));
+                from = blank + 1;
+            }
+        };
+        const KeywordTable& keywords = VBScriptKeywords();
         const bool connections = vbs.PrintConnections;
         bool connected = false;
         QStringView previous;
@@ -241,7 +265,8 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
             const QStringView t = tokens[i];
             const QChar first = t.isEmpty() ? QChar() : t.at(0);
             if (isRemToken(t)) {
-                printWordByWord(t, tokenclass::Comments, procedureHeader);
+                setFonts(tokenclass::Comments);
+                drawWordByWord(t);
                 OutputLineNumber();
                 return;
             }
@@ -255,45 +280,54 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
             }
             if (scripttokens::isHtmlCommentOpener(t)) {
                 i = printHtmlCommentInCode(tokens, i, connections);
+                applied = nullptr;
                 if (i < tokens.size() && tokens[i] == kCR)
                     --i; // the line's end is handled as any other
             } else if (first == u'\'') {
-                printWordByWord(t, tokenclass::Comments, procedureHeader);
+                setFonts(tokenclass::Comments);
+                drawWordByWord(t);
             } else if (first == u'"') {
-                printWordByWord(t, tokenclass::Strings, procedureHeader);
+                setFonts(tokenclass::Strings);
+                drawWordByWord(t);
             } else if (scan::isAsciiDigit(first) || first == u'&') {
-                SetFonts(tokenclass::Constants, procedureHeader);
+                setFonts(tokenclass::Constants);
                 DrawText(t);
             } else if (t.isEmpty() || isChar(t, u' ') ||
                        !(first.isLetter() || first == u'_' || first == u'#')) {
-                SetFonts(tokenclass::Identifiers, procedureHeader);
+                setFonts(tokenclass::Identifiers);
                 if (vbs.HighlightScriptTags && isScriptDelimiter(t)) {
                     const bool colour = Options().ColorMode == 2;
                     DrawDelimiterBox(t.toString(), colour ? vbs.ScriptTagsBorderColor : 0,
                                      colour ? vbs.ScriptTagsFillColor : 0xFFFFFF);
                     DrawScriptIndicator();
+                    applied = nullptr;
                 }
                 DrawText(t);
             } else {
                 // A word right after "." or "!" is a member name, never a keyword.
                 const bool member = isChar(previous, u'.') || isChar(previous, u'!');
-                const bool keyword = !member && VBScriptKeywords().contains(t);
+                const bool keyword = !member && keywords.contains(t);
                 const bool takesPart = keyword || isChar(t, u'#');
                 if (takesPart && connections && !connected) {
                     connected = true;
-                    DrawConnectionsInstance().FilterConnectionKeyword(connectionText, t.toString());
+                    DrawConnectionsInstance().FilterConnectionKeyword(connectable ? text : QString(),
+                                                                      t.toString());
+                    applied = nullptr;
                 }
                 if (keyword) {
-                    SetFonts(tokenclass::Keywords, procedureHeader);
+                    setFonts(tokenclass::Keywords);
                     DrawText(vbs.FormatKeywords ? formatKeyword(t, formatted) : t);
                 } else {
                     if (!isChar(t, u'#'))
-                        SetFonts(tokenclass::Identifiers, procedureHeader);
+                        setFonts(tokenclass::Identifiers);
                     DrawText(t);
                 }
             }
             previous = t;
             YieldToUi();
+            // The user interface may have run: nothing is known of the font any more.
+            if ((m_yieldCalls & 63) == 0)
+                applied = nullptr;
         }
         if (isProcedureEnd(text))
             DrawConnectionsInstance().UnstackAll();
@@ -348,14 +382,18 @@ void clsCodeProcessor::printLabelAndIndent(TokenViews& tokens, QString& text)
                 else
                     ++i;
             }
-            text = joinedText(tokens);
+            joinTokens(tokens, text);
             g_bLineEmpty = true;
         }
     }
     if (g_bLineEmpty && Options().VBScriptOptions.IndentSourceCode) {
-        // The indenter need not build more blanks than can be printed (one more says "cut short").
-        const qint64 cap = indentCap();
-        drawIndentBlanks(::folionix::IndentVBScript().IndentBlanks(text.trimmed(), cap + 1), cap);
+        // The text is trimmed already. Its indentation is cut where the line gets too full; the cut
+        // is only asked for when there are blanks to print.
+        const qint64 blanks = ::folionix::IndentVBScript().IndentBlanks(text);
+        if (blanks > 0) {
+            const qint64 cap = indentCap();
+            drawIndentBlanks(std::min(blanks, cap + 1), cap);
+        }
     }
     // The code after a label never runs into it.
     if (labelEnd >= 0 && s.CurrentX() < labelEnd + s.TextWidth(QStringLiteral(" ")))

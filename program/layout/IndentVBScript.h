@@ -57,6 +57,10 @@ private:
     // Applies the classification of a statement; the first one on a physical line moves its own line.
     void apply(int16_t indentNext, int16_t outdentThis, bool firstStatement);
     void classify(QStringView statement, bool firstStatement);
+    // CheckLine without its trace: the indenter classifies every statement of every line.
+    void checkStatement(QStringView statement, int16_t& indentNext, int16_t& outdentThis);
+    // Whether some keyword may start the trimmed statement: false only when none can.
+    bool mayStartWithKeyword(QStringView statement) const;
 
     QStringList m_procedureStart;
     QStringList m_indent;
@@ -72,6 +76,9 @@ private:
         std::vector<uint8_t> outdent;
         std::vector<uint8_t> procedureStart;
         std::vector<uint8_t> procedureEnd;
+        // The first words (up to the first blank) of these keywords and of "If" and "#If", ASCII
+        // letters folded to small ones, one character a byte.
+        std::vector<uint64_t> firstWords;
     };
     std::array<KeywordIndexes, 128> m_byFirstLetter;
 

@@ -226,6 +226,18 @@ TEST_F(IndentTest, CheckLineClassifiesOneStatement)
         {u"x = 1", 0, 0},
         {u"\u00C9lse = 1", 0, 0},
         {u"_Else", 0, 0},
+        // The statement's first word, up to a blank or colon, must be the keyword's first word.
+        {u"Functional = 1", 0, 0},
+        {u"Properties(1) = 2", 0, 0},
+        {u"End = 1", 0, 0},
+        {u"End  If", 0, 0},
+        {u"End:If", 0, 0},
+        {u"Case: x = 1", 1, 1},
+        {u"If: x = 1", 1, 0},
+        {u"Sub\u00E9 = 1", 0, 0},
+        {u"Private Static Sub\u00E9", 0, 0},
+        {u"Public  Sub Main()", 0, 0},
+        {u"Next\u00A0i", 0, 0},
     };
     for (const Classification& row : rows) {
         clsIndentVBScript fresh;
