@@ -79,16 +79,9 @@ bool isProcedureHeader(const QString& text)
     return false;
 }
 
-bool isProcedureEnd(const QString& text)
+// text is the joined statement: trimmed and without CRs.
+bool isProcedureEnd(QStringView t)
 {
-    QString replaced;
-    QStringView t(text);
-    if (t.contains(u'\r')) {
-        replaced = text;
-        replaced.replace(u'\r', u' ');
-        t = replaced;
-    }
-    t = t.trimmed();
     // Each ending starts with "end": an ASCII first letter other than E rules them all out.
     if (t.isEmpty() || (t.front().unicode() < 128 && (t.front().unicode() | 0x20) != u'e'))
         return false;
@@ -244,17 +237,18 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
             applied = procedureHeader ? nullptr : &tokenClass;
         };
         const auto drawWordByWord = [&](QStringView token) {
-            // Each word with the blank after it, as it stands in the token: one run per word.
+            // Each word with the blank after it, as it stands in the token: one run per word. Words
+            // are short: the blanks are looked for here rather than by a library call per word.
+            const char16_t* const chars = token.utf16();
+            const qsizetype size = token.size();
             qsizetype from = 0;
-            while (true) {
-                const qsizetype blank = token.indexOf(u' ', from);
-                if (blank < 0) {
-                    DrawText(token.mid(from));
-                    return;
+            for (qsizetype i = 0; i < size; ++i) {
+                if (chars[i] == u' ') {
+                    DrawText(token.sliced(from, i + 1 - from));
+                    from = i + 1;
                 }
-                DrawText(token.mid(from, blank + 1 - from));
-                from = blank + 1;
             }
+            DrawText(token.sliced(from));
         };
         const KeywordTable& keywords = VBScriptKeywords();
         const bool connections = vbs.PrintConnections;
