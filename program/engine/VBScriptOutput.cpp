@@ -95,7 +95,14 @@ bool isProcedureEnd(QStringView t)
 
 bool isRemToken(QStringView token)
 {
-    // Nearly every token fails on its first letter, which only an R (or a letter that folds to r) passes.
+    // Nearly every token fails on its first character: only white space, an R or a letter outside
+    // ASCII (which may fold to r) may start a comment.
+    if (token.isEmpty())
+        return false;
+    const char16_t first = token.front().unicode();
+    if (first < 128 && (first | 0x20) != u'r' && first != u' ' && first != u'\r' && first != u'\n' &&
+        first != u'\t' && first != u'\f' && first != u'\v')
+        return false;
     const QStringView rest = token.mid(leadingWhitespaceLength(token));
     if (rest.isEmpty() || (rest.front().unicode() < 128 && (rest.front().unicode() | 0x20) != u'r'))
         return false;
