@@ -12,6 +12,12 @@
 #include <Options.h>
 #include <PrintSurface.h>
 
+#include <array>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace folionix {
 
 namespace {
@@ -53,6 +59,17 @@ void joinTokens(const TokenViews& tokens, QString& text)
                 continue;
             leading = false;
         }
+#ifdef __SSE2__
+        // Eight characters at a time while none of them is a CR.
+        while (end - p >= 8) {
+            const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(eight, _mm_set1_epi16(u'\r'))) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), eight);
+            out += 8;
+            p += 8;
+        }
+#endif
         for (; p < end; ++p) {
             *out = *p;
             out += *p != u'\r';
@@ -97,11 +114,15 @@ bool isRemToken(QStringView token)
 {
     // Nearly every token fails on its first character: only white space, an R or a letter outside
     // ASCII (which may fold to r) may start a comment.
+    static constexpr auto kMayStart = [] {
+        std::array<bool, 128> may{};
+        may['r'] = may['R'] = may[' '] = may['\r'] = may['\n'] = may['\t'] = may['\f'] = may['\v'] = true;
+        return may;
+    }();
     if (token.isEmpty())
         return false;
     const char16_t first = token.front().unicode();
-    if (first < 128 && (first | 0x20) != u'r' && first != u' ' && first != u'\r' && first != u'\n' &&
-        first != u'\t' && first != u'\f' && first != u'\v')
+    if (first < 128 && !kMayStart[first])
         return false;
     const QStringView rest = token.mid(leadingWhitespaceLength(token));
     if (rest.isEmpty() || (rest.front().unicode() < 128 && (rest.front().unicode() | 0x20) != u'r'))
