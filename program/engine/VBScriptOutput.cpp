@@ -387,7 +387,16 @@ void clsCodeProcessor::printLabelAndIndent(TokenViews& tokens, QString& text)
     PrintSurface& s = Surface();
     double labelStart = -1;
     double labelEnd = -1;
-    const qsizetype colon = text.indexOf(u':');
+    // A label (see IsLabel) runs from the statement's start up to its first colon through characters
+    // a label may hold: the first character that cannot be in one ends the search.
+    const auto inLabel = [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'1' && c <= u'9') || c == u'_';
+    };
+    const char16_t* const chars = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype end = 0;
+    while (end < text.size() && inLabel(chars[end]))
+        ++end;
+    const qsizetype colon = end > 0 && end < text.size() && chars[end] == u':' ? end : -1;
     if (colon > 0) {
         const QString label = text.left(colon + 1);
         if (IsLabel(label)) {
@@ -411,7 +420,7 @@ void clsCodeProcessor::printLabelAndIndent(TokenViews& tokens, QString& text)
     if (g_bLineEmpty && Options().VBScriptOptions.IndentSourceCode) {
         // The text is trimmed already. Its indentation is cut where the line gets too full; the cut
         // is only asked for when there are blanks to print.
-        const qint64 blanks = ::folionix::IndentVBScript().IndentBlanks(text);
+        const qint64 blanks = ::folionix::IndentVBScript().IndentBlanksOfTrimmed(text);
         if (blanks > 0) {
             const qint64 cap = indentCap();
             drawIndentBlanks(std::min(blanks, cap + 1), cap);

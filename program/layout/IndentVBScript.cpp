@@ -261,7 +261,15 @@ qint64 clsIndentVBScript::IndentBlanks(const QString& InputLine, qint64 maxBlank
         trace, [&] { return indentLine(InputLine, maxBlanks, nullptr); }, qint64(0));
 }
 
-qint64 clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks, QString* line)
+qint64 clsIndentVBScript::IndentBlanksOfTrimmed(QStringView trimmedLine)
+{
+    mendwick::ErrorTrace trace(kComponent, "IndentLine");
+    return mendwick::Guard(
+        trace, [&] { return indentLine(trimmedLine, std::numeric_limits<qint64>::max(), nullptr, true); },
+        qint64(0));
+}
+
+qint64 clsIndentVBScript::indentLine(QStringView inputLine, qint64 maxBlanks, QString* line, bool cleanLine)
 {
     // What the line would start with; the line itself is only built when asked for.
     qint64 leading = 0;
@@ -277,15 +285,15 @@ qint64 clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks,
     // Lines mostly come without CRs: they are only copied to be taken out.
     QString withoutCRs;
     QStringView text = inputLine;
-    if (text.contains(u'\r')) {
-        withoutCRs = inputLine;
+    if (!cleanLine && text.contains(u'\r')) {
+        withoutCRs = inputLine.toString();
         withoutCRs.remove(u'\r');
         text = withoutCRs;
     }
-    const QStringView trimmed = text.trimmed();
+    const QStringView trimmed = cleanLine ? text : text.trimmed();
     if (style == 2 && trimmed.startsWith(u'\'')) {
         if (line)
-            *line = inputLine;
+            *line = inputLine.toString();
         return leadingWhiteSpace(inputLine);
     }
 

@@ -34,6 +34,9 @@ public:
     // The same step without building the line: how many characters of white space the line IndentLine
     // gives would start with (0 for an empty or blank line, and after a failure).
     qint64 IndentBlanks(const QString& InputLine, qint64 maxBlanks = std::numeric_limits<qint64>::max());
+    // IndentBlanks for a line known to be trimmed and without CRs (a statement as the engine joins its
+    // tokens): the same answer, without looking for CRs or white space to take off.
+    qint64 IndentBlanksOfTrimmed(QStringView trimmedLine);
 
     // Classifies one statement: miIndentNext is how many levels the following lines move in, and
     // iOutdentThis how many levels the statement itself moves out. Updates the continued-If and the
@@ -53,7 +56,8 @@ public:
 private:
     // Indents one line: returns the white space the indented line starts with, and the line itself
     // when line is given.
-    qint64 indentLine(const QString& inputLine, qint64 maxBlanks, QString* line);
+    // cleanLine says that the line is trimmed and holds no CR already.
+    qint64 indentLine(QStringView inputLine, qint64 maxBlanks, QString* line, bool cleanLine = false);
     // Applies the classification of a statement; the first one on a physical line moves its own line.
     void apply(int16_t indentNext, int16_t outdentThis, bool firstStatement);
     void classify(QStringView statement, bool firstStatement);

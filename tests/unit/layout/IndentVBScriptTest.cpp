@@ -420,14 +420,23 @@ TEST_F(IndentTest, IndentBlanksIsTheWhiteSpaceIndentLineGives)
             setSettings(2, style);
             clsIndentVBScript building;
             clsIndentVBScript counting;
+            clsIndentVBScript countingTrimmed;
+            clsIndentVBScript trimmedReference;
             building.Initialise();
             counting.Initialise();
+            countingTrimmed.Initialise();
+            trimmedReference.Initialise();
             for (const QString& line : lines) {
                 const QString indented = building.IndentLine(line, cap);
                 qint64 leading = 0;
                 while (leading < indented.size() && indented.at(leading).isSpace())
                     ++leading;
                 EXPECT_EQ(counting.IndentBlanks(line, cap), leading) << line.toStdString();
+                // A line given trimmed and without CRs: the same blanks as for it trimmed, only not cut.
+                const QString trimmed = line.trimmed();
+                EXPECT_EQ(std::min(countingTrimmed.IndentBlanksOfTrimmed(trimmed), cap),
+                          trimmedReference.IndentBlanks(trimmed, cap))
+                    << line.toStdString();
             }
         }
     }
