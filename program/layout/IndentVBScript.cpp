@@ -6,6 +6,10 @@
 
 #include <QVarLengthArray>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -69,6 +73,46 @@ inline bool stopsLineScan(char16_t c)
         return stops;
     }();
     return c < 128 && kStops[c];
+}
+
+// Where the scan of a line from i first stops (see stopsLineScan), or n. Eight characters are looked
+// at a time where SSE2 is there: a line is mostly names, blanks and operators.
+inline qsizetype nextLineStop(const char16_t* line, qsizetype i, qsizetype n)
+{
+#ifdef __SSE2__
+    while (n - i >= 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(eight, _mm_set1_epi16(u'"')),
+                         _mm_cmpeq_epi16(eight, _mm_set1_epi16(u':'))),
+            _mm_or_si128(_mm_cmpeq_epi16(eight, _mm_set1_epi16(u'\'')),
+                         _mm_cmpeq_epi16(_mm_or_si128(eight, _mm_set1_epi16(0x20)), _mm_set1_epi16(u'r'))));
+        const int mask = _mm_movemask_epi8(stops);
+        if (mask != 0)
+            return i + __builtin_ctz(unsigned(mask)) / 2;
+        i += 8;
+    }
+#endif
+    while (i < n && !stopsLineScan(line[i]))
+        ++i;
+    return i;
+}
+
+// Where the next quote stands in a line from i, or n.
+inline qsizetype nextQuote(const char16_t* line, qsizetype i, qsizetype n)
+{
+#ifdef __SSE2__
+    while (n - i >= 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(eight, _mm_set1_epi16(u'"')));
+        if (mask != 0)
+            return i + __builtin_ctz(unsigned(mask)) / 2;
+        i += 8;
+    }
+#endif
+    while (i < n && line[i] != u'"')
+        ++i;
+    return i;
 }
 
 inline bool startsWithWord(QStringView statement, QStringView word)
@@ -308,16 +352,14 @@ qint64 clsIndentVBScript::indentLine(QStringView inputLine, qint64 maxBlanks, QS
         qsizetype start = 0;
         bool comment = false;
         for (qsizetype i = 0; i < n; ++i) {
-            while (i < n && !stopsLineScan(chars[i]))
-                ++i;
+            i = nextLineStop(chars, i, n);
             if (i == n)
                 break;
             const char16_t c = chars[i];
             if (c == u'"') {
                 // A string literal runs to its closing quote, or to the end of the line.
                 ++i;
-                while (i < n && chars[i] != u'"')
-                    ++i;
+                i = nextQuote(chars, i, n);
                 continue;
             }
             if (c == u':') {

@@ -551,6 +551,34 @@ TEST_F(IndentTest, RemAfterCodeIsTheWordInAnyCaseOutsideStrings)
     }
 }
 
+// Colons, quotes, apostrophes and Rem are found wherever they stand in a long line: a "Do" after a
+// colon opens a block (the next line is indented), one inside a string or a comment does not.
+TEST_F(IndentTest, StatementSeparatorsAndCommentsAreFoundAtEveryOffset)
+{
+    struct Row
+    {
+        const char16_t* before; // after the name; a filler as long as the name follows it
+        const char16_t* after;
+        bool opensBlock;
+    };
+    const Row rows[] = {
+        {u" = 1", u": Do", true},        {u" = \"", u": Do\"", false},   {u" = \"", u"\": Do", true},
+        {u" = 1 '", u": Do", false},     {u" = 1 Rem ", u": Do", false}, {u" = 1 rem ", u" : Do", false},
+        {u" = 1 Remark", u": Do", true}, {u" = fRem(1)", u": Do", true},
+    };
+    for (const Row& row : rows) {
+        for (qsizetype length = 1; length <= 24; ++length) {
+            const QString padding(length, u'b');
+            const QString line = QString(length, u'a') + QString::fromUtf16(row.before) + padding +
+                                 QString::fromUtf16(row.after);
+            indenter.Reset();
+            indenter.IndentLine(line);
+            EXPECT_EQ(indenter.IndentLine(u"y"_qs), row.opensBlock ? u"  y"_qs : u"y"_qs)
+                << line.toStdString();
+        }
+    }
+}
+
 TEST_F(IndentTest, NegativeTabSizeIndentsNothing)
 {
     setSettings(-4, 1);
