@@ -223,7 +223,7 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
             DrawConnectionsInstance().UnstackAll();
 
         size_t start = 0;
-        // The script delimiters take no part in block connections.
+        // Statements that are script delimiters are left out of the block connections.
         bool connectable = false;
         const auto firstPrintable = [&] {
             size_t i = 0;
