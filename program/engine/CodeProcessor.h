@@ -141,6 +141,8 @@ private:
     void printWordByWord(QStringView token, const QString& tokenClass, bool procedureHeader);
     void printLabelAndIndent(TokenViews& tokens, QString& text);
     size_t printHtmlCommentInCode(const TokenViews& tokens, size_t i, bool connections);
+    // The VBScript statement at hand, joined; kept from statement to statement for its capacity.
+    QString m_vbsStatement;
     // The VBScript statement parser and output over token views; a label's tokens are taken out of
     // the statement before it is printed.
     void parseVBScriptStatement(SourceBuffer& buffer, TokenViews& tokens);

@@ -130,6 +130,10 @@ inline bool isHtmlCommentOpener(QStringView token)
 {
     static constexpr QStringView kOpener = u"<!--";
     static constexpr QStringView kShortOpener = u"<--";
+    // Asked of every token: nearly all fail on their length or first character without a call.
+    const qsizetype n = token.size();
+    if ((n != 3 && n != 4) || token.front() != u'<')
+        return false;
     return token == kOpener || token == kShortOpener;
 }
 

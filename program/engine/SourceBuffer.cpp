@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace folionix {
 
 // Every CR LF and lone LF becomes CR, every TAB one space: one pass, in place. The other line
@@ -15,6 +19,22 @@ QString normaliseLineEnds(QString text)
     const char16_t* p = o;
     const char16_t* const end = p + text.size();
     while (p < end) {
+#ifdef __SSE2__
+        // Eight characters at a time while all of them lie between CR and U+0085, which stay as they
+        // are (a character from U+8000 up compares as negative and fails too). Loaded before being
+        // stored, as the copy may overlap its source.
+        if (end - p >= 8) {
+            const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i kept = _mm_and_si128(_mm_cmpgt_epi16(eight, _mm_set1_epi16(0x0D)),
+                                               _mm_cmplt_epi16(eight, _mm_set1_epi16(0x85)));
+            if (_mm_movemask_epi8(kept) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), eight);
+                o += 8;
+                p += 8;
+                continue;
+            }
+        }
+#endif
         // Four characters at a time while all of them lie between CR and U+0080, which stay as they
         // are: none is 0x80 or above, and each gains its top bit when 0x72 is added (it is 0x0E or
         // above). Loaded before being stored, as the copy may overlap its source.

@@ -63,6 +63,19 @@ public:
         return taken;
     }
     void consume(qsizetype n) { take(n); }
+    // Takes the first character off the front, or gives atEnd (and takes nothing) when none is left.
+    QChar takeCharOr(QChar atEnd)
+    {
+        return m_pos < m_text.size() ? QChar(m_text.constData()[m_pos++]) : atEnd;
+    }
+    // Takes the blanks (only U+0020) off the front.
+    void skipBlanks()
+    {
+        const QChar* const chars = m_text.constData();
+        const qsizetype size = m_text.size();
+        while (m_pos < size && chars[m_pos] == u' ')
+            ++m_pos;
+    }
     // Takes the white space of the pattern class \s (blank, CR, LF, TAB, FF, VT) off the front.
     void skipWhitespace() { m_pos += leadingWhitespaceLength(rest()); }
     // Position of needle in the rest (relative to the front), ignoring case, or -1.

@@ -12,6 +12,12 @@
 #include <Options.h>
 #include <PrintSurface.h>
 
+#include <array>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace folionix {
 
 namespace {
@@ -30,15 +36,16 @@ bool isChar(QStringView token, char16_t c)
     return token.size() == 1 && token.front() == c;
 }
 
-// The statement's tokens joined without their CRs and trimmed, written into one allocation. The white
-// space QString::trimmed takes off is passed over at the front as the tokens come and backed over at
-// the end, so the text is written once and never moved.
-QString joinedText(const TokenViews& tokens)
+// The statement's tokens joined without their CRs and trimmed, written into text. The white space
+// QString::trimmed takes off is passed over at the front as the tokens come and backed over at the
+// end, so the text is written once and never moved. text keeps its capacity from statement to
+// statement: a line mostly fits where the last one was.
+void joinTokens(const TokenViews& tokens, QString& text)
 {
     qsizetype length = 0;
     for (const QStringView token : tokens)
         length += token.size();
-    QString text(length, Qt::Uninitialized);
+    text.resize(length);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     char16_t* const start = out;
     bool leading = true;
@@ -52,6 +59,17 @@ QString joinedText(const TokenViews& tokens)
                 continue;
             leading = false;
         }
+#ifdef __SSE2__
+        // Eight characters at a time while none of them is a CR.
+        while (end - p >= 8) {
+            const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(eight, _mm_set1_epi16(u'\r'))) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), eight);
+            out += 8;
+            p += 8;
+        }
+#endif
         for (; p < end; ++p) {
             *out = *p;
             out += *p != u'\r';
@@ -60,7 +78,6 @@ QString joinedText(const TokenViews& tokens)
     while (out > start && QChar::isSpace(out[-1]))
         --out;
     text.truncate(out - start);
-    return text;
 }
 
 // The statement begins with one of the procedure-header words and a blank.
@@ -79,16 +96,9 @@ bool isProcedureHeader(const QString& text)
     return false;
 }
 
-bool isProcedureEnd(const QString& text)
+// text is the joined statement: trimmed and without CRs.
+bool isProcedureEnd(QStringView t)
 {
-    QString replaced;
-    QStringView t(text);
-    if (t.contains(u'\r')) {
-        replaced = text;
-        replaced.replace(u'\r', u' ');
-        t = replaced;
-    }
-    t = t.trimmed();
     // Each ending starts with "end": an ASCII first letter other than E rules them all out.
     if (t.isEmpty() || (t.front().unicode() < 128 && (t.front().unicode() | 0x20) != u'e'))
         return false;
@@ -102,7 +112,18 @@ bool isProcedureEnd(const QString& text)
 
 bool isRemToken(QStringView token)
 {
-    // Nearly every token fails on its first letter, which only an R (or a letter that folds to r) passes.
+    // Nearly every token fails on its first character: only white space, an R or a letter outside
+    // ASCII (which may fold to r) may start a comment.
+    static constexpr auto kMayStart = [] {
+        std::array<bool, 128> may{};
+        may['r'] = may['R'] = may[' '] = may['\r'] = may['\n'] = may['\t'] = may['\f'] = may['\v'] = true;
+        return may;
+    }();
+    if (token.isEmpty())
+        return false;
+    const char16_t first = token.front().unicode();
+    if (first < 128 && !kMayStart[first])
+        return false;
     const QStringView rest = token.mid(leadingWhitespaceLength(token));
     if (rest.isEmpty() || (rest.front().unicode() < 128 && (rest.front().unicode() | 0x20) != u'r'))
         return false;
@@ -192,7 +213,8 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
         if (g_bCancelled)
             return;
         const clsLanguageOptions& vbs = Options().VBScriptOptions;
-        QString text = joinedText(tokens);
+        QString& text = m_vbsStatement;
+        joinTokens(tokens, text);
         if (m_host && !g_bSamplePreview && statusDue())
             m_host->displayStatus(text);
 
@@ -201,7 +223,8 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
             DrawConnectionsInstance().UnstackAll();
 
         size_t start = 0;
-        QString connectionText = text;
+        // Statements that are script delimiters are left out of the block connections.
+        bool connectable = false;
         const auto firstPrintable = [&] {
             size_t i = 0;
             while (i < tokens.size() && tokens[i] != kCR && tokens[i].trimmed().isEmpty())
@@ -211,28 +234,51 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
         if (equalsIgnoringCase(text, kOpen)) {
             IndentVBScript();
             ++g_iIndentLevel;
-            connectionText.clear();
         } else if (equalsIgnoringCase(text, kClose)) {
             // A stray closing delimiter never takes the level below the left edge.
             g_iIndentLevel = std::max(0, g_iIndentLevel - 1);
             IndentVBScript();
-            connectionText.clear();
         } else if (StartsWith(text, kScriptEnd)) {
             PopElementIndent(QStringLiteral("script"));
             IndentVBScript();
             start = firstPrintable();
-            connectionText.clear();
         } else if (StartsWith(text, kScriptStart)) {
             PushElementIndent(QStringLiteral("script"));
             IndentVBScript();
             ++g_iIndentLevel;
             start = firstPrintable();
-            connectionText.clear();
         } else {
             printLabelAndIndent(tokens, text);
-            connectionText = text;
+            connectable = true;
         }
 
+        // Tokens mostly come in runs of one class (names, blanks and operators): a class applied by
+        // the token before is not applied again. Only text is drawn in between, and every detour
+        // into another font (script indicator, continuation mark) puts the font back as it was.
+        // Anything else that may touch the font forgets what was applied. Procedure headers also set
+        // a colour of their own, and are always applied.
+        const QString* applied = nullptr;
+        const auto setFonts = [&](const QString& tokenClass) {
+            if (&tokenClass == applied)
+                return;
+            SetFonts(tokenClass, procedureHeader);
+            applied = procedureHeader ? nullptr : &tokenClass;
+        };
+        const auto drawWordByWord = [&](QStringView token) {
+            // Each word with the blank after it, as it stands in the token: one run per word. Words
+            // are short: the blanks are looked for here rather than by a library call per word.
+            const char16_t* const chars = token.utf16();
+            const qsizetype size = token.size();
+            qsizetype from = 0;
+            for (qsizetype i = 0; i < size; ++i) {
+                if (chars[i] == u' ') {
+                    DrawText(token.sliced(from, i + 1 - from));
+                    from = i + 1;
+                }
+            }
+            DrawText(token.sliced(from));
+        };
+        const KeywordTable& keywords = VBScriptKeywords();
         const bool connections = vbs.PrintConnections;
         bool connected = false;
         QStringView previous;
@@ -241,7 +287,8 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
             const QStringView t = tokens[i];
             const QChar first = t.isEmpty() ? QChar() : t.at(0);
             if (isRemToken(t)) {
-                printWordByWord(t, tokenclass::Comments, procedureHeader);
+                setFonts(tokenclass::Comments);
+                drawWordByWord(t);
                 OutputLineNumber();
                 return;
             }
@@ -255,45 +302,54 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
             }
             if (scripttokens::isHtmlCommentOpener(t)) {
                 i = printHtmlCommentInCode(tokens, i, connections);
+                applied = nullptr;
                 if (i < tokens.size() && tokens[i] == kCR)
                     --i; // the line's end is handled as any other
             } else if (first == u'\'') {
-                printWordByWord(t, tokenclass::Comments, procedureHeader);
+                setFonts(tokenclass::Comments);
+                drawWordByWord(t);
             } else if (first == u'"') {
-                printWordByWord(t, tokenclass::Strings, procedureHeader);
+                setFonts(tokenclass::Strings);
+                drawWordByWord(t);
             } else if (scan::isAsciiDigit(first) || first == u'&') {
-                SetFonts(tokenclass::Constants, procedureHeader);
+                setFonts(tokenclass::Constants);
                 DrawText(t);
             } else if (t.isEmpty() || isChar(t, u' ') ||
                        !(first.isLetter() || first == u'_' || first == u'#')) {
-                SetFonts(tokenclass::Identifiers, procedureHeader);
+                setFonts(tokenclass::Identifiers);
                 if (vbs.HighlightScriptTags && isScriptDelimiter(t)) {
                     const bool colour = Options().ColorMode == 2;
                     DrawDelimiterBox(t.toString(), colour ? vbs.ScriptTagsBorderColor : 0,
                                      colour ? vbs.ScriptTagsFillColor : 0xFFFFFF);
                     DrawScriptIndicator();
+                    applied = nullptr;
                 }
                 DrawText(t);
             } else {
                 // A word right after "." or "!" is a member name, never a keyword.
                 const bool member = isChar(previous, u'.') || isChar(previous, u'!');
-                const bool keyword = !member && VBScriptKeywords().contains(t);
+                const bool keyword = !member && keywords.contains(t);
                 const bool takesPart = keyword || isChar(t, u'#');
                 if (takesPart && connections && !connected) {
                     connected = true;
-                    DrawConnectionsInstance().FilterConnectionKeyword(connectionText, t.toString());
+                    DrawConnectionsInstance().FilterConnectionKeyword(connectable ? text : QString(),
+                                                                      t.toString());
+                    applied = nullptr;
                 }
                 if (keyword) {
-                    SetFonts(tokenclass::Keywords, procedureHeader);
+                    setFonts(tokenclass::Keywords);
                     DrawText(vbs.FormatKeywords ? formatKeyword(t, formatted) : t);
                 } else {
                     if (!isChar(t, u'#'))
-                        SetFonts(tokenclass::Identifiers, procedureHeader);
+                        setFonts(tokenclass::Identifiers);
                     DrawText(t);
                 }
             }
             previous = t;
             YieldToUi();
+            // The user interface may have run: nothing is known of the font any more.
+            if ((m_yieldCalls & 63) == 0)
+                applied = nullptr;
         }
         if (isProcedureEnd(text))
             DrawConnectionsInstance().UnstackAll();
@@ -331,7 +387,16 @@ void clsCodeProcessor::printLabelAndIndent(TokenViews& tokens, QString& text)
     PrintSurface& s = Surface();
     double labelStart = -1;
     double labelEnd = -1;
-    const qsizetype colon = text.indexOf(u':');
+    // A label (see IsLabel) runs from the statement's start up to its first colon through characters
+    // a label may hold: the first character that cannot be in one ends the search.
+    const auto inLabel = [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'1' && c <= u'9') || c == u'_';
+    };
+    const char16_t* const chars = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype end = 0;
+    while (end < text.size() && inLabel(chars[end]))
+        ++end;
+    const qsizetype colon = end > 0 && end < text.size() && chars[end] == u':' ? end : -1;
     if (colon > 0) {
         const QString label = text.left(colon + 1);
         if (IsLabel(label)) {
@@ -348,14 +413,18 @@ void clsCodeProcessor::printLabelAndIndent(TokenViews& tokens, QString& text)
                 else
                     ++i;
             }
-            text = joinedText(tokens);
+            joinTokens(tokens, text);
             g_bLineEmpty = true;
         }
     }
     if (g_bLineEmpty && Options().VBScriptOptions.IndentSourceCode) {
-        // The indenter need not build more blanks than can be printed (one more says "cut short").
-        const qint64 cap = indentCap();
-        drawIndentBlanks(::folionix::IndentVBScript().IndentBlanks(text.trimmed(), cap + 1), cap);
+        // The text is trimmed already. Its indentation is cut where the line gets too full; the cut
+        // is only asked for when there are blanks to print.
+        const qint64 blanks = ::folionix::IndentVBScript().IndentBlanksOfTrimmed(text);
+        if (blanks > 0) {
+            const qint64 cap = indentCap();
+            drawIndentBlanks(std::min(blanks, cap + 1), cap);
+        }
     }
     // The code after a label never runs into it.
     if (labelEnd >= 0 && s.CurrentX() < labelEnd + s.TextWidth(QStringLiteral(" ")))

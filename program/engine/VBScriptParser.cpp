@@ -106,16 +106,15 @@ void clsCodeProcessor::parseVBScriptStatement(SourceBuffer& buffer, TokenViews& 
     mendwick::ErrorTrace trace("clsCodeProcessor", "ParseVBScriptStatement");
     mendwick::Guard(trace, [&] {
         ++StatementCount;
-        while (buffer.at(0) == u' ')
-            buffer.consume(1);
+        buffer.skipBlanks();
         // c is the current character, already taken off the buffer at position at; the end of the
         // buffer reads as CR, so a last line without a line end is still printed. A token that starts
         // with c is a view of the buffer from at.
         qsizetype at = buffer.position();
-        QChar c = buffer.isEmpty() ? QChar(u'\r') : buffer.take(1).at(0);
+        QChar c = buffer.takeCharOr(u'\r');
         const auto next = [&] {
             at = buffer.position();
-            c = buffer.isEmpty() ? QChar(u'\r') : buffer.take(1).at(0);
+            c = buffer.takeCharOr(u'\r');
         };
         const auto store = [&](QStringView token) { tokens.push_back(token); };
         // c and the n characters after it, taken off the buffer.
@@ -169,20 +168,22 @@ void clsCodeProcessor::parseVBScriptStatement(SourceBuffer& buffer, TokenViews& 
                 continue;
             }
             if (c == u' ') {
-                while (buffer.at(0) == u' ')
-                    buffer.consume(1);
+                buffer.skipBlanks();
                 store(kBlank);
                 next();
                 continue;
             }
             if (isLetter(c) || c == u'_') {
-                if (c.toUpper() == u'R' && equalsIgnoringCase(rest.left(3), kRemRest)) {
+                const bool r = c.unicode() < 128 ? (c.unicode() | 0x20) == u'r' : c.toUpper() == u'R';
+                if (r && equalsIgnoringCase(rest.left(3), kRemRest)) {
                     storeWithNext(scan::restOfLine(rest));
                     next();
                     continue;
                 }
+                const QChar* const chars = rest.data();
+                const qsizetype size = rest.size();
                 qsizetype n = 0;
-                while (n < rest.size() && isWordChar(rest.at(n)))
+                while (n < size && isWordChar(chars[n]))
                     ++n;
                 storeWithNext(n);
                 next();

@@ -6,6 +6,10 @@
 
 #include <QVarLengthArray>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -71,6 +75,46 @@ inline bool stopsLineScan(char16_t c)
     return c < 128 && kStops[c];
 }
 
+// Where the scan of a line from i first stops (see stopsLineScan), or n. Eight characters are looked
+// at a time where SSE2 is there: a line is mostly names, blanks and operators.
+inline qsizetype nextLineStop(const char16_t* line, qsizetype i, qsizetype n)
+{
+#ifdef __SSE2__
+    while (n - i >= 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(eight, _mm_set1_epi16(u'"')),
+                         _mm_cmpeq_epi16(eight, _mm_set1_epi16(u':'))),
+            _mm_or_si128(_mm_cmpeq_epi16(eight, _mm_set1_epi16(u'\'')),
+                         _mm_cmpeq_epi16(_mm_or_si128(eight, _mm_set1_epi16(0x20)), _mm_set1_epi16(u'r'))));
+        const int mask = _mm_movemask_epi8(stops);
+        if (mask != 0)
+            return i + __builtin_ctz(unsigned(mask)) / 2;
+        i += 8;
+    }
+#endif
+    while (i < n && !stopsLineScan(line[i]))
+        ++i;
+    return i;
+}
+
+// Where the next quote stands in a line from i, or n.
+inline qsizetype nextQuote(const char16_t* line, qsizetype i, qsizetype n)
+{
+#ifdef __SSE2__
+    while (n - i >= 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(eight, _mm_set1_epi16(u'"')));
+        if (mask != 0)
+            return i + __builtin_ctz(unsigned(mask)) / 2;
+        i += 8;
+    }
+#endif
+    while (i < n && line[i] != u'"')
+        ++i;
+    return i;
+}
+
 inline bool startsWithWord(QStringView statement, QStringView word)
 {
     return startsWithIgnoringCase(statement, word) && charAt(statement, word.size()) == u' ';
@@ -112,6 +156,19 @@ qsizetype findThen(const char16_t* code, qsizetype size)
             return i;
     }
     return -1;
+}
+
+// The longest first word a keyword has ("Function", "Property").
+constexpr qsizetype kFirstWordMax = 8;
+
+// A word of at most kFirstWordMax ASCII characters, A to Z folded to small letters, one character a
+// byte: two such words are packed alike exactly when they are equal without regard to case.
+uint64_t packedWord(QStringView word)
+{
+    uint64_t packed = 0;
+    for (qsizetype i = 0; i < word.size(); ++i)
+        packed |= uint64_t(casefold::foldAscii(word[i].unicode())) << (8 * i);
+    return packed;
 }
 
 bool isBlank(QStringView text)
@@ -199,6 +256,19 @@ void clsIndentVBScript::Initialise()
         index(m_outdent, &KeywordIndexes::outdent);
         index(m_procedureStart, &KeywordIndexes::procedureStart);
         index(m_procedureEnd, &KeywordIndexes::procedureEnd);
+        const auto addFirstWord = [&](QStringView keyword) {
+            const qsizetype blank = keyword.indexOf(u' ');
+            const QStringView word = blank < 0 ? keyword : keyword.first(blank);
+            std::vector<uint64_t>& words = m_byFirstLetter[word.front().unicode() | 0x20].firstWords;
+            const uint64_t packed = packedWord(word);
+            if (std::find(words.begin(), words.end(), packed) == words.end())
+                words.push_back(packed);
+        };
+        for (const QStringList* keywords : {&m_indent, &m_outdent, &m_procedureStart, &m_procedureEnd})
+            for (const QString& keyword : *keywords)
+                addFirstWord(keyword);
+        addFirstWord(u"If");
+        addFirstWord(u"#If");
         m_level = 0;
         m_pending = 0;
     });
@@ -235,7 +305,15 @@ qint64 clsIndentVBScript::IndentBlanks(const QString& InputLine, qint64 maxBlank
         trace, [&] { return indentLine(InputLine, maxBlanks, nullptr); }, qint64(0));
 }
 
-qint64 clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks, QString* line)
+qint64 clsIndentVBScript::IndentBlanksOfTrimmed(QStringView trimmedLine)
+{
+    mendwick::ErrorTrace trace(kComponent, "IndentLine");
+    return mendwick::Guard(
+        trace, [&] { return indentLine(trimmedLine, std::numeric_limits<qint64>::max(), nullptr, true); },
+        qint64(0));
+}
+
+qint64 clsIndentVBScript::indentLine(QStringView inputLine, qint64 maxBlanks, QString* line, bool cleanLine)
 {
     // What the line would start with; the line itself is only built when asked for.
     qint64 leading = 0;
@@ -248,13 +326,18 @@ qint64 clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks,
     const qint64 width = std::max<qint64>(options.TabSize, 0);
     const int32_t style = options.CommentsIndentStyle;
 
-    QString text = inputLine;
-    if (text.contains(u'\r'))
-        text.remove(u'\r');
-    const QStringView trimmed = QStringView(text).trimmed();
+    // Lines mostly come without CRs: they are only copied to be taken out.
+    QString withoutCRs;
+    QStringView text = inputLine;
+    if (!cleanLine && text.contains(u'\r')) {
+        withoutCRs = inputLine.toString();
+        withoutCRs.remove(u'\r');
+        text = withoutCRs;
+    }
+    const QStringView trimmed = cleanLine ? text : text.trimmed();
     if (style == 2 && trimmed.startsWith(u'\'')) {
         if (line)
-            *line = inputLine;
+            *line = inputLine.toString();
         return leadingWhiteSpace(inputLine);
     }
 
@@ -269,16 +352,14 @@ qint64 clsIndentVBScript::indentLine(const QString& inputLine, qint64 maxBlanks,
         qsizetype start = 0;
         bool comment = false;
         for (qsizetype i = 0; i < n; ++i) {
-            while (i < n && !stopsLineScan(chars[i]))
-                ++i;
+            i = nextLineStop(chars, i, n);
             if (i == n)
                 break;
             const char16_t c = chars[i];
             if (c == u'"') {
                 // A string literal runs to its closing quote, or to the end of the line.
                 ++i;
-                while (i < n && chars[i] != u'"')
-                    ++i;
+                i = nextQuote(chars, i, n);
                 continue;
             }
             if (c == u':') {
@@ -326,7 +407,7 @@ void clsIndentVBScript::classify(QStringView statement, bool firstStatement)
 {
     int16_t indentNext = 0;
     int16_t outdentThis = 0;
-    CheckLine(statement, indentNext, outdentThis);
+    checkStatement(statement, indentNext, outdentThis);
     apply(indentNext, outdentThis, firstStatement);
 }
 
@@ -345,62 +426,94 @@ void clsIndentVBScript::CheckLine(QStringView sLine, int16_t& miIndentNext, int1
     miIndentNext = 0;
     iOutdentThis = 0;
     mendwick::ErrorTrace trace(kComponent, "CheckLine");
-    mendwick::Guard(trace, [&] {
-        const QStringView s = sLine.trimmed();
-        int16_t indentNext = 0;
-        int16_t outdentThis = 0;
-        // Only keywords that start with the statement's first letter can match it; their order does
-        // not matter, as matches are only counted or flag a state.
-        const KeywordIndexes* firsts = nullptr;
-        if (!s.isEmpty() && s.front().unicode() < 128)
-            firsts = &m_byFirstLetter[s.front().unicode() | 0x20];
-        const auto count = [&](const QStringList& keywords, const std::vector<uint8_t>* indexes,
-                               auto onMatch) {
-            if (!indexes) {
-                for (qsizetype k = 0; k < keywords.size(); ++k)
-                    if (matches(s, keywords[k]))
-                        onMatch(k);
-                return;
-            }
-            for (const uint8_t k : *indexes)
+    mendwick::Guard(trace, [&] { checkStatement(sLine, miIndentNext, iOutdentThis); });
+}
+
+bool clsIndentVBScript::mayStartWithKeyword(QStringView s) const
+{
+    if (s.isEmpty())
+        return false;
+    // A keyword matches only when the statement's first word, up to a blank or colon, is the keyword's
+    // own first word. Only ASCII is folded here: a word with other characters is left to the full test.
+    const char16_t first = s.front().unicode();
+    if (first >= 128)
+        return true;
+    const std::vector<uint64_t>& words = m_byFirstLetter[first | 0x20].firstWords;
+    if (words.empty())
+        return false;
+    qsizetype n = 0;
+    bool ascii = true;
+    while (n < s.size() && s[n] != u' ' && s[n] != u':') {
+        ascii = ascii && s[n].unicode() < 128;
+        ++n;
+    }
+    if (!ascii)
+        return true;
+    if (n > kFirstWordMax)
+        return false;
+    return std::find(words.begin(), words.end(), packedWord(s.first(n))) != words.end();
+}
+
+void clsIndentVBScript::checkStatement(QStringView sLine, int16_t& miIndentNext, int16_t& iOutdentThis)
+{
+    const QStringView s = sLine.trimmed();
+    if (!m_inContinuedIf && !mayStartWithKeyword(s)) {
+        miIndentNext = 0;
+        iOutdentThis = 0;
+        return;
+    }
+    int16_t indentNext = 0;
+    int16_t outdentThis = 0;
+    // Only keywords that start with the statement's first letter can match it; their order does
+    // not matter, as matches are only counted or flag a state.
+    const KeywordIndexes* firsts = nullptr;
+    if (!s.isEmpty() && s.front().unicode() < 128)
+        firsts = &m_byFirstLetter[s.front().unicode() | 0x20];
+    const auto count = [&](const QStringList& keywords, const std::vector<uint8_t>* indexes, auto onMatch) {
+        if (!indexes) {
+            for (qsizetype k = 0; k < keywords.size(); ++k)
                 if (matches(s, keywords[k]))
                     onMatch(k);
-        };
-        if (!m_inTypeOrEnum) {
-            count(m_indent, firsts ? &firsts->indent : nullptr, [&](qsizetype) { ++indentNext; });
-            count(m_outdent, firsts ? &firsts->outdent : nullptr, [&](qsizetype) { ++outdentThis; });
+            return;
         }
-        const bool wasInTypeOrEnum = m_inTypeOrEnum;
-        count(m_procedureStart, firsts ? &firsts->procedureStart : nullptr, [&](qsizetype k) {
-            if (!wasInTypeOrEnum)
-                ++indentNext;
-            if (m_opensTypeOrEnum[size_t(k)])
-                m_inTypeOrEnum = true;
-        });
-        count(m_procedureEnd, firsts ? &firsts->procedureEnd : nullptr, [&](qsizetype) {
-            m_inTypeOrEnum = false;
-            ++outdentThis;
-        });
-        if (!m_inTypeOrEnum && (m_inContinuedIf || startsWithWord(s, u"If") || startsWithWord(s, u"#If"))) {
-            if (m_inContinuedIf)
-                indentNext = 1;
-            m_inContinuedIf = s.endsWith(u" _");
-            QVarLengthArray<char16_t, 256> code;
-            codeOutsideStrings(s, code);
-            const qsizetype then = findThen(code.constData(), code.size());
-            if (then >= 0) {
-                // Code after Then makes it a single-line If.
-                if (!isBlank(QStringView(code.constData() + then + 6, code.size() - then - 6)))
-                    indentNext = 0;
-                m_inContinuedIf = false;
-            }
-            // A continued If indents only after its last line.
-            if (m_inContinuedIf)
-                indentNext = 0;
-        }
-        miIndentNext = indentNext;
-        iOutdentThis = outdentThis;
+        for (const uint8_t k : *indexes)
+            if (matches(s, keywords[k]))
+                onMatch(k);
+    };
+    if (!m_inTypeOrEnum) {
+        count(m_indent, firsts ? &firsts->indent : nullptr, [&](qsizetype) { ++indentNext; });
+        count(m_outdent, firsts ? &firsts->outdent : nullptr, [&](qsizetype) { ++outdentThis; });
+    }
+    const bool wasInTypeOrEnum = m_inTypeOrEnum;
+    count(m_procedureStart, firsts ? &firsts->procedureStart : nullptr, [&](qsizetype k) {
+        if (!wasInTypeOrEnum)
+            ++indentNext;
+        if (m_opensTypeOrEnum[size_t(k)])
+            m_inTypeOrEnum = true;
     });
+    count(m_procedureEnd, firsts ? &firsts->procedureEnd : nullptr, [&](qsizetype) {
+        m_inTypeOrEnum = false;
+        ++outdentThis;
+    });
+    if (!m_inTypeOrEnum && (m_inContinuedIf || startsWithWord(s, u"If") || startsWithWord(s, u"#If"))) {
+        if (m_inContinuedIf)
+            indentNext = 1;
+        m_inContinuedIf = s.endsWith(u" _");
+        QVarLengthArray<char16_t, 256> code;
+        codeOutsideStrings(s, code);
+        const qsizetype then = findThen(code.constData(), code.size());
+        if (then >= 0) {
+            // Code after Then makes it a single-line If.
+            if (!isBlank(QStringView(code.constData() + then + 6, code.size() - then - 6)))
+                indentNext = 0;
+            m_inContinuedIf = false;
+        }
+        // A continued If indents only after its last line.
+        if (m_inContinuedIf)
+            indentNext = 0;
+    }
+    miIndentNext = indentNext;
+    iOutdentThis = outdentThis;
 }
 
 bool clsIndentVBScript::IsRem(QStringView sLine, qsizetype position) const

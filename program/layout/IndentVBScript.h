@@ -34,6 +34,9 @@ public:
     // The same step without building the line: how many characters of white space the line IndentLine
     // gives would start with (0 for an empty or blank line, and after a failure).
     qint64 IndentBlanks(const QString& InputLine, qint64 maxBlanks = std::numeric_limits<qint64>::max());
+    // IndentBlanks for a line known to be trimmed and without CRs (a statement as the engine joins its
+    // tokens): the same answer, without looking for CRs or white space to take off.
+    qint64 IndentBlanksOfTrimmed(QStringView trimmedLine);
 
     // Classifies one statement: miIndentNext is how many levels the following lines move in, and
     // iOutdentThis how many levels the statement itself moves out. Updates the continued-If and the
@@ -53,10 +56,15 @@ public:
 private:
     // Indents one line: returns the white space the indented line starts with, and the line itself
     // when line is given.
-    qint64 indentLine(const QString& inputLine, qint64 maxBlanks, QString* line);
+    // cleanLine says that the line is trimmed and holds no CR already.
+    qint64 indentLine(QStringView inputLine, qint64 maxBlanks, QString* line, bool cleanLine = false);
     // Applies the classification of a statement; the first one on a physical line moves its own line.
     void apply(int16_t indentNext, int16_t outdentThis, bool firstStatement);
     void classify(QStringView statement, bool firstStatement);
+    // CheckLine without its trace: the indenter classifies every statement of every line.
+    void checkStatement(QStringView statement, int16_t& indentNext, int16_t& outdentThis);
+    // Whether some keyword may start the trimmed statement: false only when none can.
+    bool mayStartWithKeyword(QStringView statement) const;
 
     QStringList m_procedureStart;
     QStringList m_indent;
@@ -72,6 +80,9 @@ private:
         std::vector<uint8_t> outdent;
         std::vector<uint8_t> procedureStart;
         std::vector<uint8_t> procedureEnd;
+        // The first words (up to the first blank) of these keywords and of "If" and "#If", ASCII
+        // letters folded to small ones, one character a byte.
+        std::vector<uint64_t> firstWords;
     };
     std::array<KeywordIndexes, 128> m_byFirstLetter;
 

@@ -47,8 +47,9 @@ TEST(TrimLeadingWhitespace, RemovesTheRegExpSpaceClass)
 }
 
 // Line ends and layout controls: each character that ends a line or stands for a blank is found at
-// every offset among ordinary text (runs of four are taken at once), next to the characters just
-// outside the ranges that are passed on unchanged, and a CR LF split only by where a run ends.
+// every offset among ordinary text (runs of eight and of four are taken at once), next to the
+// characters just outside the ranges that are passed on unchanged, and a CR LF split only by where a
+// run ends.
 TEST(NormaliseLineEnds, EveryLineEndAndControlAtEveryOffset)
 {
     const auto oneByOne = [](QStringView text) {
@@ -70,7 +71,7 @@ TEST(NormaliseLineEnds, EveryLineEndAndControlAtEveryOffset)
                                  0x00,  0x0C,  0x0D,   0x0E,   0x1F,   0x7F,   0x80,   0x84,
                                  0x86,  0xFF,  0x8000, 0xFFFF, 0xD800, 0xDC00, u' ',   u'x'};
     for (const char16_t special : specials) {
-        for (qsizetype offset = 0; offset < 9; ++offset) {
+        for (qsizetype offset = 0; offset < 18; ++offset) {
             for (const QString& tail : {QString(), QStringLiteral("\n"), QStringLiteral("abcdefgh\r\n")}) {
                 const QString text =
                     QString(offset, u'a') + QChar(special) + QStringLiteral("\r\nbc") + QChar(special) + tail;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 
 #include <algorithm>
 #include <cctype>
@@ -226,6 +227,18 @@ TEST_F(IndentTest, CheckLineClassifiesOneStatement)
         {u"x = 1", 0, 0},
         {u"\u00C9lse = 1", 0, 0},
         {u"_Else", 0, 0},
+        // The statement's first word, up to a blank or colon, must be the keyword's first word.
+        {u"Functional = 1", 0, 0},
+        {u"Properties(1) = 2", 0, 0},
+        {u"End = 1", 0, 0},
+        {u"End  If", 0, 0},
+        {u"End:If", 0, 0},
+        {u"Case: x = 1", 1, 1},
+        {u"If: x = 1", 1, 0},
+        {u"Sub\u00E9 = 1", 0, 0},
+        {u"Private Static Sub\u00E9", 0, 0},
+        {u"Public  Sub Main()", 0, 0},
+        {u"Next\u00A0i", 0, 0},
     };
     for (const Classification& row : rows) {
         clsIndentVBScript fresh;
@@ -272,6 +285,79 @@ TEST_F(IndentTest, CheckLineFollowsBlocksAcrossStatements)
             EXPECT_EQ(outdentThis, row.outdentThis) << where;
         }
     }
+}
+
+// Statements put together from keyword words in any letter case, joined by blanks, double blanks and
+// colons, against the rule itself: a keyword counts when the trimmed statement starts with it (ignoring
+// case) and a blank, a colon or the end follows. Statements that open an If block are left out, as
+// their Then decides.
+TEST_F(IndentTest, CheckLineCountsEveryKeywordThatStartsTheStatement)
+{
+    QStringList pieces;
+    for (const QStringList* list : {&indenter.IndentKeywords(), &indenter.OutdentKeywords(),
+                                    &indenter.ProcedureStartKeywords(), &indenter.ProcedureEndKeywords()})
+        for (const QString& keyword : *list)
+            pieces += keyword.split(u' ');
+    pieces.removeDuplicates();
+    // Words that are no keyword's, near misses, and letters outside ASCII (the long s and the Kelvin
+    // sign fold onto ASCII letters).
+    pieces += {u"x"_qs, u"="_qs,        u"1"_qs,        u"Subs"_qs,      u"Functions"_qs, u"En"_qs,
+               u"#"_qs, u"\u017Fub"_qs, u"Su\u00E9"_qs, u"Loo\u212A"_qs, u"Propertyy"_qs, u"(a)"_qs};
+    const QString separators[] = {u" "_qs, u"  "_qs, u":"_qs, u": "_qs, u""_qs, u" :"_qs};
+
+    const auto counted = [](const QString& statement, const QStringList& keywords) {
+        const QString s = statement.trimmed();
+        int n = 0;
+        for (const QString& keyword : keywords) {
+            if (!s.startsWith(keyword, Qt::CaseInsensitive))
+                continue;
+            const qsizetype after = keyword.size();
+            if (after == s.size() || s.at(after) == u' ' || s.at(after) == u':')
+                ++n;
+        }
+        return n;
+    };
+    const auto opensIf = [](const QString& statement) {
+        const QString s = statement.trimmed();
+        for (const QString& word : {u"If"_qs, u"#If"_qs})
+            if (s.startsWith(word, Qt::CaseInsensitive) &&
+                (s.size() == word.size() || s.at(word.size()) == u' '))
+                return true;
+        return false;
+    };
+
+    std::mt19937 random(20261213);
+    int checked = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QString statement = (random() % 4 == 0) ? u"  "_qs : QString();
+        const int words = 1 + int(random() % 5);
+        for (int w = 0; w < words; ++w) {
+            if (w > 0)
+                statement += separators[random() % std::size(separators)];
+            QString piece = pieces[qsizetype(random() % size_t(pieces.size()))];
+            for (QChar& c : piece)
+                if (random() % 2 == 0)
+                    c = c.toUpper();
+                else
+                    c = c.toLower();
+            statement += piece;
+        }
+        if (opensIf(statement))
+            continue;
+        clsIndentVBScript fresh;
+        fresh.Initialise();
+        int16_t indentNext = -9;
+        int16_t outdentThis = -9;
+        fresh.CheckLine(QStringView(statement), indentNext, outdentThis);
+        const int expectedIndent =
+            counted(statement, fresh.IndentKeywords()) + counted(statement, fresh.ProcedureStartKeywords());
+        const int expectedOutdent =
+            counted(statement, fresh.OutdentKeywords()) + counted(statement, fresh.ProcedureEndKeywords());
+        ASSERT_EQ(indentNext, expectedIndent) << statement.toStdString();
+        ASSERT_EQ(outdentThis, expectedOutdent) << statement.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 10000);
 }
 
 // ---- IsRem ----------------------------------------------------------------------------------------
@@ -334,14 +420,23 @@ TEST_F(IndentTest, IndentBlanksIsTheWhiteSpaceIndentLineGives)
             setSettings(2, style);
             clsIndentVBScript building;
             clsIndentVBScript counting;
+            clsIndentVBScript countingTrimmed;
+            clsIndentVBScript trimmedReference;
             building.Initialise();
             counting.Initialise();
+            countingTrimmed.Initialise();
+            trimmedReference.Initialise();
             for (const QString& line : lines) {
                 const QString indented = building.IndentLine(line, cap);
                 qint64 leading = 0;
                 while (leading < indented.size() && indented.at(leading).isSpace())
                     ++leading;
                 EXPECT_EQ(counting.IndentBlanks(line, cap), leading) << line.toStdString();
+                // A line given trimmed and without CRs: the same blanks as for it trimmed, only not cut.
+                const QString trimmed = line.trimmed();
+                EXPECT_EQ(std::min(countingTrimmed.IndentBlanksOfTrimmed(trimmed), cap),
+                          trimmedReference.IndentBlanks(trimmed, cap))
+                    << line.toStdString();
             }
         }
     }
@@ -453,6 +548,34 @@ TEST_F(IndentTest, RemAfterCodeIsTheWordInAnyCaseOutsideStrings)
     for (const auto& [line, expected] : rows) {
         indenter.Reset();
         EXPECT_EQ(indenter.IndentLine(line), expected) << line.toStdString();
+    }
+}
+
+// Colons, quotes, apostrophes and Rem are found wherever they stand in a long line: a "Do" after a
+// colon opens a block (the next line is indented), one inside a string or a comment does not.
+TEST_F(IndentTest, StatementSeparatorsAndCommentsAreFoundAtEveryOffset)
+{
+    struct Row
+    {
+        const char16_t* before; // after the name; a filler as long as the name follows it
+        const char16_t* after;
+        bool opensBlock;
+    };
+    const Row rows[] = {
+        {u" = 1", u": Do", true},        {u" = \"", u": Do\"", false},   {u" = \"", u"\": Do", true},
+        {u" = 1 '", u": Do", false},     {u" = 1 Rem ", u": Do", false}, {u" = 1 rem ", u" : Do", false},
+        {u" = 1 Remark", u": Do", true}, {u" = fRem(1)", u": Do", true},
+    };
+    for (const Row& row : rows) {
+        for (qsizetype length = 1; length <= 24; ++length) {
+            const QString padding(length, u'b');
+            const QString line = QString(length, u'a') + QString::fromUtf16(row.before) + padding +
+                                 QString::fromUtf16(row.after);
+            indenter.Reset();
+            indenter.IndentLine(line);
+            EXPECT_EQ(indenter.IndentLine(u"y"_qs), row.opensBlock ? u"  y"_qs : u"y"_qs)
+                << line.toStdString();
+        }
     }
 }
 
