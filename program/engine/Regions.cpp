@@ -166,9 +166,12 @@ void clsCodeProcessor::ParseNext(SourceBuffer& buffer)
     mendwick::ErrorTrace trace("clsCodeProcessor", "ParseNext");
     mendwick::Guard(trace, [&] {
         trace.Stage("Find next start of tag");
-        // HTML items are tokens viewing the buffer; made holds the few that are not.
-        TokenViews tokens;
-        std::vector<QString> made;
+        // HTML items are tokens viewing the buffer; made holds the few that are not. Their storage is
+        // kept from item to item.
+        TokenViews& tokens = m_itemTokens;
+        std::vector<QString>& made = m_itemMade;
+        tokens.clear();
+        made.clear();
         const auto outputNextItem = [&] {
             parseHTML(buffer, tokens, made);
             outputHTML(tokens);
