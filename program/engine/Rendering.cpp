@@ -21,6 +21,16 @@ const QString kX = QStringLiteral("X");
 // fonts is read again when it has changed.
 unsigned g_tokenStylesGeneration = 1;
 
+// Whether a run of script text starts a line that has no script indicator yet: drawn on the line,
+// page and column where it was last drawn is drawn. Asked before every run of text, so it is inlined.
+[[gnu::always_inline]] inline bool indicatorDue(int32_t page, int32_t column)
+{
+    if (g_iCurrentLanguage != LangJScript && g_iCurrentLanguage != LangVBScript)
+        return false;
+    const PrintSurface& s = Surface();
+    return g_lIndicatorLine != s.LineOnPage() || page != s.CurrentPage() || column != s.CurrentColumn();
+}
+
 // Extent of the text unit (one code point) that starts at i.
 qsizetype unitLength(QStringView text, qsizetype i)
 {
@@ -73,10 +83,24 @@ void clsCodeProcessor::OutputLineNumber()
         if (!(g_bLineEmpty && g_iCurrentLanguage == LangHTML && g_lLineNumber != 1)) {
             g_bLineEmpty = true;
             s.AddParagraph(QString());
-            s.AddText(QStringView(gutter, length));
-            gutter[length] = u' ';
-            gutter[length + 1] = u' ';
-            g_lLineNumberWidth = s.TextWidth(QStringView(gutter, length + 2));
+            // The gutter's width with two more blanks: its own advance and two blanks', summed in the
+            // order a measurement sums them, when the gutter stayed on the line in the same font. Text
+            // that starts a new page or column runs the page's handlers, which may change the font:
+            // then it is measured.
+            const QStringView text(gutter, length);
+            double advance = 0;
+            s.TextWidth(text, advance);
+            const int page = s.CurrentPage();
+            const int column = s.CurrentColumn();
+            s.AddText(text, advance);
+            if (page == s.CurrentPage() && column == s.CurrentColumn()) {
+                const double blank = s.TextWidth(u" ");
+                g_lLineNumberWidth = advance + blank + blank;
+            } else {
+                gutter[length] = u' ';
+                gutter[length + 1] = u' ';
+                g_lLineNumberWidth = s.TextWidth(QStringView(gutter, length + 2));
+            }
         } else if (o.LineNumbersRequired) {
             // A line that gets no gutter keeps the room of the widest number.
             g_lLineNumberWidth = s.TextWidth(u"999999999");
@@ -112,7 +136,8 @@ void clsCodeProcessor::DrawText(QStringView text)
     if (text.isEmpty())
         return;
     mendwick::GuardUntraced("clsCodeProcessor", "DrawText", [&] {
-        DrawScriptIndicator();
+        if (indicatorDue(m_indicatorPage, m_indicatorColumn))
+            drawScriptIndicatorBox();
         if (g_bCancelled)
             return;
         PrintSurface& s = Surface();
@@ -201,14 +226,8 @@ void DefineTokenStyles()
 
 void clsCodeProcessor::DrawScriptIndicator()
 {
-    if (g_iCurrentLanguage != LangJScript && g_iCurrentLanguage != LangVBScript)
-        return;
-    // Asked before every run of script text: mostly the line has its indicator already.
-    const PrintSurface& s = Surface();
-    if (g_lIndicatorLine == s.LineOnPage() && m_indicatorPage == s.CurrentPage() &&
-        m_indicatorColumn == s.CurrentColumn())
-        return;
-    drawScriptIndicatorBox();
+    if (indicatorDue(m_indicatorPage, m_indicatorColumn))
+        drawScriptIndicatorBox();
 }
 
 [[gnu::noinline]] void clsCodeProcessor::drawScriptIndicatorBox()
