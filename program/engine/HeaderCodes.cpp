@@ -97,22 +97,26 @@ QString GetMacroValue(const QString& text)
 {
     mendwick::ErrorTrace trace("basMain", "GetMacroValue");
     try {
-        const auto is = [&](const char* code) {
-            return text.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
+        // Every code starts with "{", and letter case leaves a text's length as it is: most texts are
+        // told apart from the codes without comparing them.
+        if (!text.startsWith(u'{'))
+            return text;
+        const auto is = [&](QLatin1StringView code) {
+            return text.size() == code.size() && text.compare(code, Qt::CaseInsensitive) == 0;
         };
-        if (is("{Filename}"))
+        if (is(QLatin1StringView("{Filename}")))
             return g_sListedFile;
-        if (is("{Filename - No Path}"))
+        if (is(QLatin1StringView("{Filename - No Path}")))
             return fileNameOnly(g_sListedFile);
-        if (is("{Date}"))
+        if (is(QLatin1StringView("{Date}")))
             return longDate();
-        if (is("{Page Number}"))
+        if (is(QLatin1StringView("{Page Number}")))
             return QStringLiteral("Page ") + QString::number(Surface().CurrentPage());
-        if (is("{Time}"))
+        if (is(QLatin1StringView("{Time}")))
             return longTime();
-        if (is("{Datetime}"))
+        if (is(QLatin1StringView("{Datetime}")))
             return longDate() + QLatin1String("  ") + longTime();
-        if (is("{Blank}"))
+        if (is(QLatin1StringView("{Blank}")))
             return QStringLiteral(" ");
         return text;
     } catch (...) {

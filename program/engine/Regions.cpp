@@ -198,13 +198,14 @@ void clsCodeProcessor::ParseNext(SourceBuffer& buffer)
         }
         outputNextItem();
         if (tokens.size() >= 3 && tokens[0] == u"<") {
-            if (tokens[1].compare(u"Style", Qt::CaseInsensitive) == 0) {
+            // Letter case leaves the length as it is: only names of the length are compared.
+            if (tokens[1].size() == 5 && tokens[1].compare(u"Style", Qt::CaseInsensitive) == 0) {
                 InStyleSheet = true;
                 StatementCount = 0;
                 ParseJScript(buffer, QStringLiteral("</Style>"));
                 InStyleSheet = false;
                 g_iCurrentLanguage = LangHTML;
-            } else if (tokens[1].compare(u"/Style", Qt::CaseInsensitive) == 0) {
+            } else if (tokens[1].size() == 6 && tokens[1].compare(u"/Style", Qt::CaseInsensitive) == 0) {
                 InStyleSheet = false;
             }
         }
