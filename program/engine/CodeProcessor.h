@@ -64,6 +64,8 @@ public:
     void DrawText(QStringView text);
     void SetFonts(const QString& tokenClass, bool procedureHeader = false);
     void DrawScriptIndicator();
+    // Forgets what the renderer keeps of the font settings: it is read again when next needed.
+    void forgetFontSettings() { m_indicatorFont.generation = 0; }
     // The highlight box behind a script delimiter, in the given colours.
     void DrawDelimiterBox(const QString& token, int32_t penColor, int32_t brushColor);
     void IndentHTML();

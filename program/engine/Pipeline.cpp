@@ -516,6 +516,7 @@ void ResetEngineState()
     g_iIndentLevel = 0;
     CodeProcessor().InStyleSheet = false;
     CodeProcessor().StatementCount = 0;
+    CodeProcessor().forgetFontSettings();
 }
 
 } // namespace folionix
