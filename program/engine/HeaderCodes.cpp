@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace folionix {
 
 namespace {
@@ -101,8 +103,19 @@ QString GetMacroValue(const QString& text)
         // told apart from the codes without comparing them.
         if (!text.startsWith(u'{'))
             return text;
+        // An ASCII text is compared letter by letter here; only one with other characters, some of
+        // which fold to ASCII letters, needs the library's comparison.
+        const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
         const auto is = [&](QLatin1StringView code) {
-            return text.size() == code.size() && text.compare(code, Qt::CaseInsensitive) == 0;
+            if (text.size() != code.size())
+                return false;
+            if (!ascii)
+                return text.compare(code, Qt::CaseInsensitive) == 0;
+            const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c; };
+            for (qsizetype i = 0; i < code.size(); ++i)
+                if (lower(text.at(i).unicode()) != lower(char16_t(uchar(code.at(i).toLatin1()))))
+                    return false;
+            return true;
         };
         if (is(QLatin1StringView("{Filename}")))
             return g_sListedFile;

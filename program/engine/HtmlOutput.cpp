@@ -95,9 +95,13 @@ void appendCased(QString& out, QStringView text, bool upper)
             return;
         }
     }
+    // ASCII: raised as it is copied into room made at once.
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char16_t* to = reinterpret_cast<char16_t*>(out.data()) + at;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        out += QChar(u >= u'a' && u <= u'z' ? char16_t(u - 0x20) : u);
+        *to++ = u >= u'a' && u <= u'z' ? char16_t(u - 0x20) : u;
     }
 }
 
