@@ -236,8 +236,7 @@ void clsCodeProcessor::OutputHTML(const TokenList& tokens)
 
 void clsCodeProcessor::outputHTML(const TokenViews& tokens)
 {
-    mendwick::ErrorTrace trace("clsCodeProcessor", "OutputHTML");
-    mendwick::Guard(trace, [&] {
+    mendwick::GuardUntraced("clsCodeProcessor", "OutputHTML", [&] {
         g_iCurrentLanguage = LangHTML;
         // Tokens that hold nothing but line ends print nothing.
         qsizetype length = 0;

@@ -58,8 +58,7 @@ void clsCodeProcessor::OutputJScriptStatement(const TokenList& tokens)
 
 void clsCodeProcessor::outputJScriptStatement(const TokenViews& tokens)
 {
-    mendwick::ErrorTrace trace("clsCodeProcessor", "OutputJScriptStatement");
-    mendwick::Guard(trace, [&] {
+    mendwick::GuardUntraced("clsCodeProcessor", "OutputJScriptStatement", [&] {
         if (g_bCancelled)
             return;
         const clsLanguageOptions& js = Options().JScriptOptions;

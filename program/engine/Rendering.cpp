@@ -41,8 +41,7 @@ qsizetype unitLength(QStringView text, qsizetype i)
 
 void clsCodeProcessor::OutputLineNumber()
 {
-    mendwick::ErrorTrace trace("clsCodeProcessor", "OutputLineNumber");
-    mendwick::Guard(trace, [&] {
+    mendwick::GuardUntraced("clsCodeProcessor", "OutputLineNumber", [&] {
         PrintSurface& s = Surface();
         const clsOptions& o = Options();
         g_lLineNumberWidth = 0;
