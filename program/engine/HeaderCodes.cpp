@@ -62,8 +62,18 @@ QString compositeText(const char* member, const QString& key)
             throw mendwick::AppError(5, QStringLiteral("Invalid procedure call or argument"),
                                      QStringLiteral("basMain"));
         const clsHeaderCode& code = it->second;
-        return GetMacroValue(code.Left) + u'|' + GetMacroValue(code.Centre) + u'|' +
-               GetMacroValue(code.Right);
+        // Joined in room made at once.
+        const QString left = GetMacroValue(code.Left);
+        const QString centre = GetMacroValue(code.Centre);
+        const QString right = GetMacroValue(code.Right);
+        QString text;
+        text.reserve(left.size() + centre.size() + right.size() + 2);
+        text += left;
+        text += u'|';
+        text += centre;
+        text += u'|';
+        text += right;
+        return text;
     });
 }
 
@@ -101,7 +111,7 @@ QString GetMacroValue(const QString& text)
     try {
         // Every code starts with "{", and letter case leaves a text's length as it is: most texts are
         // told apart from the codes without comparing them.
-        if (!text.startsWith(u'{'))
+        if (text.isEmpty() || text.front() != u'{')
             return text;
         // An ASCII text is compared letter by letter here; only one with other characters, some of
         // which fold to ASCII letters, needs the library's comparison.
