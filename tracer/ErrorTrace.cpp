@@ -2,6 +2,7 @@
 #include "ErrorDisplay.h"
 
 #include <QLocale>
+#include <cstring>
 #include <mutex>
 
 namespace mendwick {
@@ -49,29 +50,38 @@ AppInfo& App()
     return app;
 }
 
-// Every traced procedure asks for its thread's error object as it ends. The library is loaded with
-// the program, never opened later, so its thread-local storage can be reached at a fixed offset rather
-// than looked up through the dynamic linker on every call. That holds for a plain pointer only: the
-// object itself needs a guard, which would be looked up the slow way, so it is made once per thread
-// and the pointer remembers it.
-namespace {
+// The thread's error object is made once per thread on first use; the pointer in ErrorTrace.h
+// remembers it, so that later look-ups need no guard.
+namespace detail {
 
-thread_local ErrObject* t_err __attribute__((tls_model("initial-exec"))) = nullptr;
+constinit thread_local ErrObject* t_err __attribute__((tls_model("initial-exec"))) = nullptr;
 
-[[gnu::noinline]] ErrObject& makeErr()
+ErrObject& makeErr()
 {
     thread_local ErrObject err;
     t_err = &err;
     return err;
 }
 
-} // namespace
+} // namespace detail
 
-ErrObject& Err()
+struct ErrorTrace::Texts
 {
-    if (ErrObject* err = t_err)
-        return *err;
-    return makeErr();
+    QString savedSource;
+    QString savedDescription;
+};
+
+ErrorTrace::Texts& ErrorTrace::texts()
+{
+    if (!m_texts)
+        m_texts = new Texts;
+    return *m_texts;
+}
+
+void ErrorTrace::dropTexts()
+{
+    delete m_texts;
+    m_texts = nullptr;
 }
 
 void ErrObject::Clear()
@@ -140,6 +150,21 @@ void ErrorTrace::Stage(const char* prefix, const QString& value, const char* suf
     m_stageKind = StageKind::WithString;
     m_stagePrefix = prefix ? prefix : "";
     m_stageValue = value;
+    m_stageSuffix = suffix;
+}
+
+void ErrorTrace::Stage(const char* prefix, QStringView value, const char* suffix)
+{
+    m_stageKind = StageKind::WithString;
+    m_stagePrefix = prefix ? prefix : "";
+    if (m_stageValue.isDetached() && m_stageValue.capacity() >= value.size()) {
+        // The view may show the stage's own text: the characters are moved, not copied.
+        const QChar* from = value.data();
+        m_stageValue.resize(value.size());
+        std::memmove(static_cast<void*>(m_stageValue.data()), from, size_t(value.size()) * sizeof(QChar));
+    } else {
+        m_stageValue = value.toString();
+    }
     m_stageSuffix = suffix;
 }
 
@@ -213,14 +238,30 @@ void ErrorTrace::ShowError(int32_t severity)
 void ErrorTrace::SaveError()
 {
     const ErrObject& err = error();
+    Texts& saved = texts();
     m_savedNumber = err.Number;
-    m_savedSource = err.Source;
-    m_savedDescription = err.Description;
+    saved.savedSource = err.Source;
+    saved.savedDescription = err.Description;
+}
+
+QString ErrorTrace::SavedErrorSource() const
+{
+    return m_texts ? m_texts->savedSource : QString();
+}
+
+QString ErrorTrace::SavedErrorDescription() const
+{
+    return m_texts ? m_texts->savedDescription : QString();
 }
 
 void ErrorTrace::RethrowSavedError() const
 {
-    throw AppError(m_savedNumber, m_savedDescription, m_savedSource);
+    throw AppError(m_savedNumber, SavedErrorDescription(), SavedErrorSource());
+}
+
+void ReportPendingError(const char* component, const char* member)
+{
+    const ErrorTrace trace(component, member);
 }
 
 QString ErrorTrace::ReadOption(const QString&, const QString&, const QString&) const

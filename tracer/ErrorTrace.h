@@ -38,7 +38,22 @@ public:
     [[noreturn]] void Raise(int32_t number, const QString& source, const QString& description);
 };
 
-MENDWICK_EXPORT ErrObject& Err();
+namespace detail {
+// The current thread's error object once it has been made, null before. Every traced procedure asks
+// for it as it ends, so it is reached directly: the library is loaded with the program, never opened
+// later, so its thread-local storage sits at a fixed offset and needs neither a call nor a guard.
+extern MENDWICK_EXPORT constinit thread_local ErrObject* t_err __attribute__((tls_model("initial-exec")));
+// Makes the current thread's error object on first use.
+MENDWICK_EXPORT ErrObject& makeErr();
+} // namespace detail
+
+// The pending error of the current thread.
+inline ErrObject& Err()
+{
+    if (ErrObject* err = detail::t_err)
+        return *err;
+    return detail::makeErr();
+}
 
 // Where finished reports go. By default: the report window in a program with widgets, standard error
 // elsewhere (batch exporter, tests).
@@ -60,11 +75,15 @@ public:
     // Shorthand for Context(&App(), &Err(), component, member, "Entry Point"). Inline and free of calls:
     // every traced procedure pays for it, failing or not.
     ErrorTrace(const char* component, const char* member) : m_component(component), m_member(member) {}
-    // Reports an error still pending when the procedure ends.
+    // Reports an error still pending when the procedure ends. A thread whose error object has not
+    // been made yet has no error either.
     ~ErrorTrace()
     {
-        if (error().Number != 0)
+        const ErrObject* err = m_err ? m_err : detail::t_err;
+        if (err && err->Number != 0)
             ShowError(1);
+        if (m_texts)
+            dropTexts();
     }
     ErrorTrace(const ErrorTrace&) = delete;
     ErrorTrace& operator=(const ErrorTrace&) = delete;
@@ -80,6 +99,9 @@ public:
         m_stageSuffix = nullptr;
     }
     void Stage(const char* prefix, const QString& value, const char* suffix = nullptr);
+    // The same with the characters of a view, copied into the stage's own storage: a stage set for
+    // every item of a loop allocates once.
+    void Stage(const char* prefix, QStringView value, const char* suffix = nullptr);
     void Stage(const char* prefix, qint64 value, const char* suffix = nullptr);
     QString Stage() const;
 
@@ -88,8 +110,8 @@ public:
 
     void SaveError();
     int32_t SavedErrorNumber() const { return m_savedNumber; }
-    QString SavedErrorSource() const { return m_savedSource; }
-    QString SavedErrorDescription() const { return m_savedDescription; }
+    QString SavedErrorSource() const;
+    QString SavedErrorDescription() const;
     [[noreturn]] void RethrowSavedError() const;
 
     void setTRACE(int16_t value) { m_trace = value; }
@@ -112,6 +134,12 @@ private:
     const char* m_stagePrefix = "Entry Point";
     const char* m_stageSuffix = nullptr;
     QString m_stageValue;
+    // The saved error's texts, made when an error is first saved: the many traces that never save
+    // one neither build nor destroy them.
+    struct Texts;
+    Texts* m_texts = nullptr;
+    Texts& texts();
+    void dropTexts();
     qint64 m_stageNumber = 0;
     enum class StageKind : uint8_t
     {
@@ -121,8 +149,6 @@ private:
     } m_stageKind = StageKind::Text;
     int16_t m_trace = 0;
     int32_t m_savedNumber = 0;
-    QString m_savedSource;
-    QString m_savedDescription;
 };
 
 // Loads a caught exception into the error object: AppError keeps its number, memory exhaustion is 7,
@@ -170,6 +196,44 @@ template <typename F> bool Quietly(F&& body)
         Err().Clear();
         return false;
     }
+}
+
+// Reports the current thread's pending error from component and member, as a trace made there
+// reports it as it ends; nothing when there is none.
+MENDWICK_EXPORT void ReportPendingError(const char* component, const char* member);
+
+inline void reportPending(const char* component, const char* member)
+{
+    const ErrObject* err = detail::t_err;
+    if (err && err->Number != 0) [[unlikely]]
+        ReportPendingError(component, member);
+}
+
+// Guard and Quietly for procedures called so often that even an idle trace counts: the trace is only
+// made when there is something to report. A failure is handled as Guard or Quietly handles it, under
+// component and member; an error left pending when the body ends is reported as ~ErrorTrace reports it.
+template <typename F>
+requires std::is_void_v<std::invoke_result_t<F>>
+bool GuardUntraced(const char* component, const char* member, F&& body)
+{
+    try {
+        body();
+    } catch (...) {
+        ErrorTrace trace(component, member);
+        LoadCaught(Err(), std::current_exception());
+        trace.ShowError(2);
+        Err().Clear();
+        return false;
+    }
+    reportPending(component, member);
+    return true;
+}
+
+template <typename F> bool QuietlyUntraced(const char* component, const char* member, F&& body)
+{
+    const bool done = Quietly(std::forward<F>(body));
+    reportPending(component, member);
+    return done;
 }
 
 } // namespace mendwick

@@ -64,6 +64,8 @@ public:
     void DrawText(QStringView text);
     void SetFonts(const QString& tokenClass, bool procedureHeader = false);
     void DrawScriptIndicator();
+    // Forgets what the renderer keeps of the font settings: it is read again when next needed.
+    void forgetFontSettings() { m_indicatorFont.generation = 0; }
     // The highlight box behind a script delimiter, in the given colours.
     void DrawDelimiterBox(const QString& token, int32_t penColor, int32_t brushColor);
     void IndentHTML();
@@ -122,6 +124,8 @@ private:
     // (the window shows the status as it stands then), with the clock read every few calls only.
     bool statusDue();
     void drawIndent(int32_t tabSize);
+    // The box and letter of the script indicator, for a line that has none yet.
+    void drawScriptIndicatorBox();
     // The most blanks an indentation may print: the code starts at most half a line right of the
     // gutter.
     qint64 indentCap();
@@ -166,6 +170,20 @@ private:
     // number on another page or column still gets its own indicator.
     int32_t m_indicatorPage = 0;
     int32_t m_indicatorColumn = 0;
+    // The line-number font the indicator's letter is drawn in, as the settings held it when the token
+    // styles were last defined (generation 0: not read yet).
+    struct IndicatorFont
+    {
+        unsigned generation = 0;
+        QString name;
+        int16_t size = 8;
+        bool bold = false;
+        bool italic = false;
+        int32_t color = 0;
+    } m_indicatorFont;
+    // The tokens of the HTML item being printed, kept from item to item for their storage.
+    TokenViews m_itemTokens;
+    std::vector<QString> m_itemMade;
     // Depth of open elements whose text keeps its line ends and blanks (pre, textarea, …).
     int m_preformatted = 0;
     // What the files of each folder were decoded as in the current run.

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace folionix {
 
 namespace {
@@ -60,8 +62,18 @@ QString compositeText(const char* member, const QString& key)
             throw mendwick::AppError(5, QStringLiteral("Invalid procedure call or argument"),
                                      QStringLiteral("basMain"));
         const clsHeaderCode& code = it->second;
-        return GetMacroValue(code.Left) + u'|' + GetMacroValue(code.Centre) + u'|' +
-               GetMacroValue(code.Right);
+        // Joined in room made at once.
+        const QString left = GetMacroValue(code.Left);
+        const QString centre = GetMacroValue(code.Centre);
+        const QString right = GetMacroValue(code.Right);
+        QString text;
+        text.reserve(left.size() + centre.size() + right.size() + 2);
+        text += left;
+        text += u'|';
+        text += centre;
+        text += u'|';
+        text += right;
+        return text;
     });
 }
 
@@ -97,22 +109,37 @@ QString GetMacroValue(const QString& text)
 {
     mendwick::ErrorTrace trace("basMain", "GetMacroValue");
     try {
-        const auto is = [&](const char* code) {
-            return text.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
+        // Every code starts with "{", and letter case leaves a text's length as it is: most texts are
+        // told apart from the codes without comparing them.
+        if (text.isEmpty() || text.front() != u'{')
+            return text;
+        // An ASCII text is compared letter by letter here; only one with other characters, some of
+        // which fold to ASCII letters, needs the library's comparison.
+        const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+        const auto is = [&](QLatin1StringView code) {
+            if (text.size() != code.size())
+                return false;
+            if (!ascii)
+                return text.compare(code, Qt::CaseInsensitive) == 0;
+            const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c; };
+            for (qsizetype i = 0; i < code.size(); ++i)
+                if (lower(text.at(i).unicode()) != lower(char16_t(uchar(code.at(i).toLatin1()))))
+                    return false;
+            return true;
         };
-        if (is("{Filename}"))
+        if (is(QLatin1StringView("{Filename}")))
             return g_sListedFile;
-        if (is("{Filename - No Path}"))
+        if (is(QLatin1StringView("{Filename - No Path}")))
             return fileNameOnly(g_sListedFile);
-        if (is("{Date}"))
+        if (is(QLatin1StringView("{Date}")))
             return longDate();
-        if (is("{Page Number}"))
+        if (is(QLatin1StringView("{Page Number}")))
             return QStringLiteral("Page ") + QString::number(Surface().CurrentPage());
-        if (is("{Time}"))
+        if (is(QLatin1StringView("{Time}")))
             return longTime();
-        if (is("{Datetime}"))
+        if (is(QLatin1StringView("{Datetime}")))
             return longDate() + QLatin1String("  ") + longTime();
-        if (is("{Blank}"))
+        if (is(QLatin1StringView("{Blank}")))
             return QStringLiteral(" ");
         return text;
     } catch (...) {

@@ -6,29 +6,65 @@
 #include <Options.h>
 #include <PrintSurface.h>
 
+#include <algorithm>
+
 namespace folionix {
 
 namespace {
 
 constexpr QStringView kCR = u"\r";
-constexpr QStringView kLess = u"<";
-constexpr QStringView kGreater = u">";
-constexpr QStringView kQuote = u"\"";
-constexpr QStringView kEquals = u"=";
 
-// The stored profile of an element, or the one every unknown element gets; stored tells which.
-clsHTMLElementProfile profileOf(const QString& elementName, bool* stored)
+// Whether a token is the one character c. Tokens are compared with one-character texts all the time:
+// this is the comparison without a call.
+constexpr bool isChar(QStringView token, char16_t c)
 {
+    return token.size() == 1 && token.front() == c;
+}
+
+// The stored profile of an element, or the one every unknown element gets (a line break before it,
+// nothing else); stored tells which.
+const clsHTMLElementProfile& profileOf(const QString& elementName, bool* stored)
+{
+    static const clsHTMLElementProfile kUnknown = [] {
+        clsHTMLElementProfile unknown;
+        unknown.Before = 1;
+        unknown.Format = true;
+        return unknown;
+    }();
     const auto& profiles = TagProfiles();
     const auto it = profiles.find(elementName);
     *stored = it != profiles.end();
-    if (*stored)
-        return it->second;
-    clsHTMLElementProfile fallback;
-    fallback.ElementName = elementName;
-    fallback.Before = 1;
-    fallback.Format = true;
-    return fallback;
+    return *stored ? it->second : kUnknown;
+}
+
+// The element name of a tag's name token: in lower case, without line ends and, for an end tag (the
+// name starts with "/"), without the "/".
+QString elementNameOf(QStringView token, bool* endTag)
+{
+    const bool ascii = std::all_of(token.begin(), token.end(), [](QChar c) { return c.unicode() < 128; });
+    if (!ascii) {
+        QString name = token.toString().toLower();
+        name.remove(u'\r');
+        *endTag = name.startsWith(u'/');
+        return *endTag ? name.mid(1) : name;
+    }
+    // Nearly every name is ASCII: lowered as it is copied.
+    QString name(token.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(name.data());
+    qsizetype length = 0;
+    *endTag = false;
+    for (const QChar c : token) {
+        const char16_t u = c.unicode();
+        if (u == u'\r')
+            continue;
+        if (length == 0 && u == u'/' && !*endTag) {
+            *endTag = true;
+            continue;
+        }
+        out[length++] = u >= u'A' && u <= u'Z' ? char16_t(u + 0x20) : u;
+    }
+    name.truncate(length);
+    return name;
 }
 
 // Elements whose text keeps the source's line ends and blanks.
@@ -59,16 +95,20 @@ void appendCased(QString& out, QStringView text, bool upper)
             return;
         }
     }
+    // ASCII: raised as it is copied into room made at once.
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char16_t* to = reinterpret_cast<char16_t*>(out.data()) + at;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        out += QChar(u >= u'a' && u <= u'z' ? char16_t(u - 0x20) : u);
+        *to++ = u >= u'a' && u <= u'z' ? char16_t(u - 0x20) : u;
     }
 }
 
 bool isTagList(const TokenViews& tokens)
 {
     // A stray "<" of a text run stands alone in a list of two; tags have at least three elements.
-    return tokens.size() >= 3 && tokens[0] == kLess;
+    return tokens.size() >= 3 && isChar(tokens[0], u'<');
 }
 
 // The token after cursor, moving on to it; a lone CR past the end.
@@ -196,8 +236,7 @@ void clsCodeProcessor::OutputHTML(const TokenList& tokens)
 
 void clsCodeProcessor::outputHTML(const TokenViews& tokens)
 {
-    mendwick::ErrorTrace trace("clsCodeProcessor", "OutputHTML");
-    mendwick::Guard(trace, [&] {
+    mendwick::GuardUntraced("clsCodeProcessor", "OutputHTML", [&] {
         g_iCurrentLanguage = LangHTML;
         // Tokens that hold nothing but line ends print nothing.
         qsizetype length = 0;
@@ -222,9 +261,9 @@ void clsCodeProcessor::outputHTML(const TokenViews& tokens)
         int cursor = -1;
         while (!g_bCancelled) {
             const QStringView t = nextToken(tokens, cursor);
-            if (t == kCR)
+            if (isChar(t, u'\r'))
                 return;
-            if (t == kLess && tag && cursor == 0) {
+            if (tag && cursor == 0 && isChar(t, u'<')) {
                 outputTag(tokens, cursor);
                 continue;
             }
@@ -233,13 +272,13 @@ void clsCodeProcessor::outputHTML(const TokenViews& tokens)
                 continue;
             }
             const QStringView next = peekToken(tokens, cursor);
-            if (t == kGreater) {
+            if (isChar(t, u'>')) {
                 SetFonts(tokenclass::Elements);
                 DrawText(t);
-            } else if (t == kQuote) {
+            } else if (isChar(t, u'"')) {
                 SetFonts(tokenclass::Strings);
                 DrawText(QStringLiteral("\" "));
-            } else if (next != kCR && next == kEquals) {
+            } else if (isChar(next, u'=')) {
                 SetFonts(tokenclass::Attributes);
                 if (html.AttibuteUpperCase) {
                     QString upper;
@@ -249,7 +288,7 @@ void clsCodeProcessor::outputHTML(const TokenViews& tokens)
                 } else {
                     DrawText(t);
                 }
-            } else if (next != kCR) {
+            } else if (!isChar(next, u'\r')) {
                 if (t.startsWith(u'"')) {
                     printQuotedValue(t);
                 } else {
@@ -266,12 +305,10 @@ void clsCodeProcessor::outputHTML(const TokenViews& tokens)
 void clsCodeProcessor::outputTag(const TokenViews& tokens, int& cursor)
 {
     const clsLanguageOptions& html = Options().HTMLOptions;
-    QString name = nextToken(tokens, cursor).toString().toLower();
-    name.remove(u'\r');
-    const bool endTag = name.startsWith(u'/');
-    const QString elementName = endTag ? name.mid(1) : name;
+    bool endTag = false;
+    const QString elementName = elementNameOf(nextToken(tokens, cursor), &endTag);
     bool stored = false;
-    const clsHTMLElementProfile profile = profileOf(elementName, &stored);
+    const clsHTMLElementProfile& profile = profileOf(elementName, &stored);
 
     if (endTag) {
         OutputLineBreaks(profile.InsideEnd);
@@ -286,11 +323,12 @@ void clsCodeProcessor::outputTag(const TokenViews& tokens, int& cursor)
         const QStringView close = nextToken(tokens, cursor);
         SetFonts(tokenclass::Elements);
         QString tag;
-        tag.reserve(1 + name.size() + inside.size() + close.size());
+        tag.reserve(2 + elementName.size() + inside.size() + close.size());
         tag += u'<';
-        appendCased(tag, name, html.ElementUpperCase);
+        tag += u'/';
+        appendCased(tag, elementName, html.ElementUpperCase);
         tag += inside;
-        if (close != kCR)
+        if (!isChar(close, u'\r'))
             tag += close;
         DrawText(tag);
         OutputLineBreaks(profile.After);
@@ -308,19 +346,19 @@ void clsCodeProcessor::outputTag(const TokenViews& tokens, int& cursor)
         ++m_preformatted;
     SetFonts(tokenclass::Elements);
     QString tag;
-    tag.reserve(1 + name.size());
+    tag.reserve(1 + elementName.size());
     tag += u'<';
-    appendCased(tag, name, html.ElementUpperCase);
+    appendCased(tag, elementName, html.ElementUpperCase);
     DrawText(tag);
-    if (peekToken(tokens, cursor) == kGreater) {
+    if (isChar(peekToken(tokens, cursor), u'>')) {
         nextToken(tokens, cursor);
-        DrawText(QStringLiteral(">"));
+        DrawText(u">");
         OutputLineBreaks(profile.InsideStart);
-    } else if (name.startsWith(u"!--")) {
+    } else if (elementName.startsWith(u"!--")) {
         printComment(nextToken(tokens, cursor));
         const QStringView close = nextToken(tokens, cursor); // "-->", empty when the file ends first
         SetFonts(tokenclass::Elements);
-        if (close != kCR)
+        if (!isChar(close, u'\r'))
             DrawText(close);
         OutputLineBreaks(profile.After);
     }

@@ -163,8 +163,7 @@ TokenList clsCodeProcessor::ParseHTML(SourceBuffer& buffer, const QString&)
 
 void clsCodeProcessor::parseHTML(SourceBuffer& buffer, TokenViews& tokens, std::vector<QString>& made)
 {
-    mendwick::ErrorTrace trace("clsCodeProcessor", "ParseHTML");
-    mendwick::Guard(trace, [&] {
+    mendwick::GuardUntraced("clsCodeProcessor", "ParseHTML", [&] {
         // Preformatted text keeps its line ends and blanks, leading ones included.
         const bool preformatted = m_preformatted > 0 && !buffer.startsWith(u"<");
         if (!preformatted)

@@ -12,11 +12,14 @@ namespace folionix {
 
 namespace {
 
-constexpr QStringView kCR = u"\r";
 constexpr QStringView kCommentClose = u"-->";
 constexpr QStringView kBlockComment = u"/*";
-constexpr QStringView kSlash = u"/";
-constexpr QStringView kHash = u"#";
+
+// Whether a token is the one character c, compared without a call.
+constexpr bool isChar(QStringView token, char16_t c)
+{
+    return token.size() == 1 && token.front() == c;
+}
 
 bool isScriptDelimiter(QStringView token)
 {
@@ -55,8 +58,7 @@ void clsCodeProcessor::OutputJScriptStatement(const TokenList& tokens)
 
 void clsCodeProcessor::outputJScriptStatement(const TokenViews& tokens)
 {
-    mendwick::ErrorTrace trace("clsCodeProcessor", "OutputJScriptStatement");
-    mendwick::Guard(trace, [&] {
+    mendwick::GuardUntraced("clsCodeProcessor", "OutputJScriptStatement", [&] {
         if (g_bCancelled)
             return;
         const clsLanguageOptions& js = Options().JScriptOptions;
@@ -70,7 +72,7 @@ void clsCodeProcessor::outputJScriptStatement(const TokenViews& tokens)
         size_t i = 0;
         const auto firstPrintable = [&] {
             size_t k = 0;
-            while (k < tokens.size() && tokens[k] != kCR && tokens[k].trimmed().isEmpty())
+            while (k < tokens.size() && !isChar(tokens[k], u'\r') && tokens[k].trimmed().isEmpty())
                 ++k;
             return k;
         };
@@ -88,14 +90,14 @@ void clsCodeProcessor::outputJScriptStatement(const TokenViews& tokens)
         for (; i < tokens.size() && !g_bCancelled; ++i) {
             const QStringView t = tokens[i];
             const QChar first = t.isEmpty() ? QChar() : t.at(0);
-            if (t == kCR) {
+            if (isChar(t, u'\r')) {
                 OutputLineNumber();
                 return;
             }
             if (scripttokens::isHtmlCommentOpener(t)) {
                 SetFonts(tokenclass::Comments);
                 DrawText(t);
-                for (++i; i < tokens.size() && tokens[i] != kCommentClose && tokens[i] != kCR; ++i) {
+                for (++i; i < tokens.size() && tokens[i] != kCommentClose && !isChar(tokens[i], u'\r'); ++i) {
                     const auto pieces = tokens[i].split(u'\r');
                     for (qsizetype p = 0; p < pieces.size(); ++p) {
                         SetFonts(tokenclass::Comments);
@@ -108,7 +110,7 @@ void clsCodeProcessor::outputJScriptStatement(const TokenViews& tokens)
                 }
                 if (i >= tokens.size())
                     return;
-                if (tokens[i] == kCR) {
+                if (isChar(tokens[i], u'\r')) {
                     OutputLineNumber();
                     return;
                 }
@@ -133,7 +135,7 @@ void clsCodeProcessor::outputJScriptStatement(const TokenViews& tokens)
             } else if (first == u'"' || first == u'\'' || (first == u'/' && t.size() > 1)) {
                 // Strings and regular-expression literals.
                 printWordByWord(t, tokenclass::Strings, false);
-            } else if (t == kSlash) {
+            } else if (isChar(t, u'/')) {
                 SetFonts(tokenclass::Text);
                 DrawText(t);
             } else if (scan::isAsciiDigit(first)) {
@@ -145,7 +147,7 @@ void clsCodeProcessor::outputJScriptStatement(const TokenViews& tokens)
             } else if (first.isLetter()) {
                 SetFonts(jscriptClass(t));
                 DrawText(t);
-            } else if (t == kHash) {
+            } else if (isChar(t, u'#')) {
                 // "#" keeps the style of the text before it; opening a line, that is still the gutter's,
                 // so it takes the style of the word or number it introduces.
                 if (g_bLineEmpty)

@@ -88,8 +88,7 @@ qsizetype regExpLiteralLength(QStringView text)
 
 void clsCodeProcessor::ParseJScript(SourceBuffer& buffer, const QString& terminator)
 {
-    mendwick::ErrorTrace trace("clsCodeProcessor", "ParseJScript");
-    mendwick::Quietly([&] {
+    mendwick::QuietlyUntraced("clsCodeProcessor", "ParseJScript", [&] {
         TokenViews tokens;
         std::vector<QString> made;
         while (!buffer.isEmpty()) {
@@ -119,8 +118,7 @@ TokenList clsCodeProcessor::ParseJScriptStatement(SourceBuffer& buffer, const QS
 void clsCodeProcessor::parseJScriptStatement(SourceBuffer& buffer, TokenViews& tokens,
                                              std::vector<QString>& made)
 {
-    mendwick::ErrorTrace trace("clsCodeProcessor", "ParseJScriptStatement");
-    mendwick::Guard(trace, [&] {
+    mendwick::GuardUntraced("clsCodeProcessor", "ParseJScriptStatement", [&] {
         g_iCurrentLanguage = LangJScript;
         // The end of the buffer reads as a line end, so a last line without one is still printed. c was
         // taken off the buffer at position at: a token that starts with it is a view of the buffer.

@@ -406,7 +406,7 @@ void clsCodeProcessor::ProcessFile(const QString& fileName)
                 buffer.skipWhitespace();
             if (buffer.isEmpty())
                 break;
-            trace.Stage("Processing buffer '", buffer.rest().left(50).toString(), " ...'");
+            trace.Stage("Processing buffer '", buffer.rest().left(50), " ...'");
             const qsizetype before = buffer.position();
             if (styleSheet)
                 ParseStyleSheet(buffer);
@@ -516,6 +516,7 @@ void ResetEngineState()
     g_iIndentLevel = 0;
     CodeProcessor().InStyleSheet = false;
     CodeProcessor().StatementCount = 0;
+    CodeProcessor().forgetFontSettings();
 }
 
 } // namespace folionix

@@ -166,9 +166,12 @@ void clsCodeProcessor::ParseNext(SourceBuffer& buffer)
     mendwick::ErrorTrace trace("clsCodeProcessor", "ParseNext");
     mendwick::Guard(trace, [&] {
         trace.Stage("Find next start of tag");
-        // HTML items are tokens viewing the buffer; made holds the few that are not.
-        TokenViews tokens;
-        std::vector<QString> made;
+        // HTML items are tokens viewing the buffer; made holds the few that are not. Their storage is
+        // kept from item to item.
+        TokenViews& tokens = m_itemTokens;
+        std::vector<QString>& made = m_itemMade;
+        tokens.clear();
+        made.clear();
         const auto outputNextItem = [&] {
             parseHTML(buffer, tokens, made);
             outputHTML(tokens);
@@ -195,13 +198,14 @@ void clsCodeProcessor::ParseNext(SourceBuffer& buffer)
         }
         outputNextItem();
         if (tokens.size() >= 3 && tokens[0] == u"<") {
-            if (tokens[1].compare(u"Style", Qt::CaseInsensitive) == 0) {
+            // Letter case leaves the length as it is: only names of the length are compared.
+            if (tokens[1].size() == 5 && tokens[1].compare(u"Style", Qt::CaseInsensitive) == 0) {
                 InStyleSheet = true;
                 StatementCount = 0;
                 ParseJScript(buffer, QStringLiteral("</Style>"));
                 InStyleSheet = false;
                 g_iCurrentLanguage = LangHTML;
-            } else if (tokens[1].compare(u"/Style", Qt::CaseInsensitive) == 0) {
+            } else if (tokens[1].size() == 6 && tokens[1].compare(u"/Style", Qt::CaseInsensitive) == 0) {
                 InStyleSheet = false;
             }
         }

@@ -14,6 +14,22 @@ namespace folionix {
 namespace {
 
 const QString kContinuationMark = QStringLiteral("\u00BB");
+const QString kContinuationFont = QStringLiteral("Times New Roman");
+const QString kX = QStringLiteral("X");
+
+// Counts the times the token styles were defined from the settings: what the renderer keeps of the
+// fonts is read again when it has changed.
+unsigned g_tokenStylesGeneration = 1;
+
+// Whether a run of script text starts a line that has no script indicator yet: drawn on the line,
+// page and column where it was last drawn is drawn. Asked before every run of text, so it is inlined.
+[[gnu::always_inline]] inline bool indicatorDue(int32_t page, int32_t column)
+{
+    if (g_iCurrentLanguage != LangJScript && g_iCurrentLanguage != LangVBScript)
+        return false;
+    const PrintSurface& s = Surface();
+    return g_lIndicatorLine != s.LineOnPage() || page != s.CurrentPage() || column != s.CurrentColumn();
+}
 
 // Extent of the text unit (one code point) that starts at i.
 qsizetype unitLength(QStringView text, qsizetype i)
@@ -25,8 +41,7 @@ qsizetype unitLength(QStringView text, qsizetype i)
 
 void clsCodeProcessor::OutputLineNumber()
 {
-    mendwick::ErrorTrace trace("clsCodeProcessor", "OutputLineNumber");
-    mendwick::Guard(trace, [&] {
+    mendwick::GuardUntraced("clsCodeProcessor", "OutputLineNumber", [&] {
         PrintSurface& s = Surface();
         const clsOptions& o = Options();
         g_lLineNumberWidth = 0;
@@ -46,7 +61,6 @@ void clsCodeProcessor::OutputLineNumber()
                     s.NewColumn();
                 }
             }
-            g_lLineNumberWidth = s.TextWidth(u"999999999");
             const int32_t step = o.LineNumberStep == 0 ? 1 : o.LineNumberStep;
             if (g_lLineNumber % step == 0) {
                 char digits[16];
@@ -68,10 +82,27 @@ void clsCodeProcessor::OutputLineNumber()
         if (!(g_bLineEmpty && g_iCurrentLanguage == LangHTML && g_lLineNumber != 1)) {
             g_bLineEmpty = true;
             s.AddParagraph(QString());
-            s.AddText(QStringView(gutter, length));
-            gutter[length] = u' ';
-            gutter[length + 1] = u' ';
-            g_lLineNumberWidth = s.TextWidth(QStringView(gutter, length + 2));
+            // The gutter's width with two more blanks: its own advance and two blanks', summed in the
+            // order a measurement sums them, when the gutter stayed on the line in the same font. Text
+            // that starts a new page or column runs the page's handlers, which may change the font:
+            // then it is measured.
+            const QStringView text(gutter, length);
+            double advance = 0;
+            s.TextWidth(text, advance);
+            const int page = s.CurrentPage();
+            const int column = s.CurrentColumn();
+            s.AddText(text, advance);
+            if (page == s.CurrentPage() && column == s.CurrentColumn()) {
+                const double blank = s.TextWidth(u" ");
+                g_lLineNumberWidth = advance + blank + blank;
+            } else {
+                gutter[length] = u' ';
+                gutter[length + 1] = u' ';
+                g_lLineNumberWidth = s.TextWidth(QStringView(gutter, length + 2));
+            }
+        } else if (o.LineNumbersRequired) {
+            // A line that gets no gutter keeps the room of the widest number.
+            g_lLineNumberWidth = s.TextWidth(u"999999999");
         }
         ++g_lLineNumber;
     });
@@ -87,39 +118,39 @@ void clsCodeProcessor::beginContinuationLine()
 {
     PrintSurface& s = Surface();
     s.AddParagraph(QString());
-    s.RefreshTextArea();
+    // Measured in the line's own font, which is back in force after the mark.
     const double mark = s.TextWidth(kContinuationMark);
     s.setCurrentX(s.TextAreaLeft() + g_lLineNumberWidth - 2 * mark);
     const PrintSurface::FontState saved = s.SaveFont();
-    s.setFontName(QStringLiteral("Times New Roman"));
+    s.setFontName(kContinuationFont);
     s.setFontSize(8);
     s.setTextColor(0);
     s.AddText(kContinuationMark);
     s.RestoreFont(saved);
-    s.setCurrentX(s.CurrentX() + s.TextWidth(kContinuationMark));
+    s.setCurrentX(s.CurrentX() + mark);
 }
 
 void clsCodeProcessor::DrawText(QStringView text)
 {
     if (text.isEmpty())
         return;
-    mendwick::ErrorTrace trace("clsCodeProcessor", "DrawText");
-    mendwick::Guard(trace, [&] {
-        DrawScriptIndicator();
+    mendwick::GuardUntraced("clsCodeProcessor", "DrawText", [&] {
+        if (indicatorDue(m_indicatorPage, m_indicatorColumn))
+            drawScriptIndicatorBox();
         if (g_bCancelled)
             return;
         PrintSurface& s = Surface();
-        s.RefreshTextArea();
-        const double left = s.TextAreaLeft();
-        const double right = s.TextAreaRight();
         // Measured once: the surface takes the advance for the run it adds.
         double advance = 0;
         const double width = s.TextWidth(text, advance);
-        const double room = right - s.CurrentX();
-        const double lineWidth = (right - left) - g_lLineNumberWidth;
-        if (width <= room) {
+        const double right = s.TextAreaRight();
+        if (width <= right - s.CurrentX()) {
             s.AddText(text, advance);
-        } else if (width < lineWidth) {
+            g_bLineEmpty = false;
+            return;
+        }
+        const double lineWidth = (right - s.TextAreaLeft()) - g_lLineNumberWidth;
+        if (width < lineWidth) {
             beginContinuationLine();
             s.AddText(text, advance);
         } else {
@@ -151,7 +182,6 @@ void clsCodeProcessor::drawWrapped(QStringView text)
             return;
         const qsizetype n = unitLength(all, i);
         const double w = s.TextWidth(all.mid(i, n));
-        s.RefreshTextArea();
         const double room = s.TextAreaRight() - (s.CurrentX() + chunkWidth);
         if (w > room) {
             flush(i);
@@ -175,8 +205,7 @@ void clsCodeProcessor::drawWrapped(QStringView text)
 
 void clsCodeProcessor::SetFonts(const QString& tokenClass, bool procedureHeader)
 {
-    mendwick::ErrorTrace trace("clsCodeProcessor", "SetFonts");
-    mendwick::Quietly([&] {
+    mendwick::QuietlyUntraced("clsCodeProcessor", "SetFonts", [&] {
         PrintSurface& s = Surface();
         if (!procedureHeader) {
             s.styles().Apply(tokenClass);
@@ -189,51 +218,60 @@ void clsCodeProcessor::SetFonts(const QString& tokenClass, bool procedureHeader)
 
 void DefineTokenStyles()
 {
+    ++g_tokenStylesGeneration;
     for (const QString& tokenClass : TokenClassStyleOrder())
         mendwick::Quietly([&] { DefineTokenStyle(tokenClass); });
 }
 
 void clsCodeProcessor::DrawScriptIndicator()
 {
-    if (g_iCurrentLanguage != LangJScript && g_iCurrentLanguage != LangVBScript)
-        return;
+    if (indicatorDue(m_indicatorPage, m_indicatorColumn))
+        drawScriptIndicatorBox();
+}
+
+[[gnu::noinline]] void clsCodeProcessor::drawScriptIndicatorBox()
+{
     PrintSurface& s = Surface();
-    if (g_lIndicatorLine == s.LineOnPage() && m_indicatorPage == s.CurrentPage() &&
-        m_indicatorColumn == s.CurrentColumn())
-        return;
-    const clsOptions& o = Options();
-    const double x0 = s.CurrentX();
-    const double h = std::round(s.TextHeight(QStringLiteral("X")));
-    const double w = std::round(s.TextWidth(QStringLiteral("X")));
-    s.RefreshTextArea();
-    s.setCurrentX(s.TextAreaLeft());
     g_lIndicatorLine = s.LineOnPage();
     m_indicatorPage = s.CurrentPage();
     m_indicatorColumn = s.CurrentColumn();
 
-    QString letter;
+    const clsOptions& o = Options();
     const bool jscript = g_iCurrentLanguage == LangJScript;
     const clsLanguageOptions& lang = jscript ? o.JScriptOptions : o.VBScriptOptions;
-    if (lang.PrintScriptIndicator && !(jscript && InStyleSheet)) {
-        const bool colour = o.ColorMode == 2;
-        s.setPenColor(colour ? WinColor(lang.ScriptTagsBorderColor) : 0);
-        s.setBrushColor(colour ? WinColor(lang.ScriptTagsFillColor) : 0xFFFFFF);
-        const double x = s.CurrentX();
-        const double y = s.CurrentY();
-        s.DrawRoundedBox(x - 20, y + h / 8, x + w + 10, y + h - 10, 20, 20);
-        letter = jscript ? QStringLiteral("J") : QStringLiteral("V");
-    }
-    if (!letter.isEmpty()) {
-        const PrintSurface::FontState saved = s.SaveFont();
+    if (!lang.PrintScriptIndicator || (jscript && InStyleSheet))
+        return;
+    // The box is as tall and as wide as an "X" of the line's font; the letter is in the line-number
+    // font, at the left edge of the text area.
+    const double x0 = s.CurrentX();
+    const double h = std::round(s.TextHeight(kX));
+    const double w = std::round(s.TextWidth(kX));
+    s.setCurrentX(s.TextAreaLeft());
+    const bool colour = o.ColorMode == 2;
+    s.setPenColor(colour ? WinColor(lang.ScriptTagsBorderColor) : 0);
+    s.setBrushColor(colour ? WinColor(lang.ScriptTagsFillColor) : 0xFFFFFF);
+    const double x = s.CurrentX();
+    const double y = s.CurrentY();
+    s.DrawRoundedBox(x - 20, y + h / 8, x + w + 10, y + h - 10, 20, 20);
+
+    IndicatorFont& font = m_indicatorFont;
+    if (font.generation != g_tokenStylesGeneration) {
         const clsFont& numbers = o.Font(tokenclass::LineNumbers);
-        s.setFontName(numbers.Name);
-        s.setFontSize(numbers.Size);
-        s.setFontBold(numbers.Bold);
-        s.setFontItalic(numbers.Italic);
-        s.setTextColor(WinColor(numbers.Color));
-        s.AddText(letter);
-        s.RestoreFont(saved);
+        font.name = numbers.Name;
+        font.size = numbers.Size;
+        font.bold = numbers.Bold;
+        font.italic = numbers.Italic;
+        font.color = numbers.Color;
+        font.generation = g_tokenStylesGeneration;
     }
+    const PrintSurface::FontState saved = s.SaveFont();
+    s.setFontName(font.name);
+    s.setFontSize(font.size);
+    s.setFontBold(font.bold);
+    s.setFontItalic(font.italic);
+    s.setTextColor(WinColor(font.color));
+    s.AddText(jscript ? u"J" : u"V");
+    s.RestoreFont(saved);
     s.setCurrentX(x0);
 }
 
@@ -252,9 +290,8 @@ void clsCodeProcessor::DrawDelimiterBox(const QString& token, int32_t penColor, 
 qint64 clsCodeProcessor::indentCap()
 {
     PrintSurface& s = Surface();
-    s.RefreshTextArea();
     const double lineWidth = (s.TextAreaRight() - s.TextAreaLeft()) - g_lLineNumberWidth;
-    const double blank = s.TextWidth(QStringLiteral(" "));
+    const double blank = s.TextWidth(u" ");
     return blank > 0 ? std::max<qint64>(1, qint64(lineWidth / 2 / blank)) : 1;
 }
 
@@ -273,8 +310,8 @@ void clsCodeProcessor::drawIndentBlanks(qint64 blanks, qint64 cap)
     // Deeper levels still count, but the code starts no further right than half the line: a small
     // grey chevron before it says that the indentation is cut short here.
     PrintSurface& s = Surface();
-    const double blank = s.TextWidth(QStringLiteral(" "));
-    const double h = s.TextHeight(QStringLiteral("X"));
+    const double blank = s.TextWidth(u" ");
+    const double h = s.TextHeight(kX);
     const double x = s.CurrentX();
     const double middle = s.CurrentY() + h / 2;
     const WinColor pen = s.PenColor();

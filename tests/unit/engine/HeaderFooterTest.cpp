@@ -43,6 +43,15 @@ TEST_F(HeaderFooterTest, MacroValues)
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetMacroValue(QString::fromLatin1(c.part)), c.expected) << c.part;
+    // Beyond ASCII the codes are compared as the string library folds letter case: the Kelvin sign
+    // folds to "k", an accented letter to nothing of ASCII.
+    const std::pair<QString, QString> folded[] = {
+        {QStringLiteral("{Blan\u212A}"), QStringLiteral(" ")},
+        {QStringLiteral("{D\u00E1te}"), QStringLiteral("{D\u00E1te}")},
+        {QStringLiteral("{Fi\u0131ename}"), QStringLiteral("{Fi\u0131ename}")},
+    };
+    for (const auto& [part, expected] : folded)
+        EXPECT_EQ(GetMacroValue(part), expected) << part.toStdString();
     const QString datetime = GetMacroValue(QStringLiteral("{Datetime}"));
     EXPECT_TRUE(datetime.startsWith(longDate + QStringLiteral("  "))) << datetime.toStdString();
     EXPECT_FALSE(datetime.mid(longDate.size() + 2).startsWith(u' '));

@@ -160,4 +160,42 @@ TEST_F(EngineTest, ElementAndAttributeNamesFollowTheCapitalsSettings)
     }
 }
 
+TEST_F(EngineTest, TagNamesArePrintedInOneCaseWithoutLineEnds)
+{
+    // A tag's name token as the parser or a caller gives it: the name is printed in lower case (or in
+    // capitals), without line ends, an end tag's "/" kept in front of it.
+    struct Case
+    {
+        QStringList tokens;
+        bool upper;
+        QString printed; // the runs of the tag, joined
+    };
+    const Case cases[] = {
+        {{"<", "DiV", ">"}, false, QStringLiteral("<div>")},
+        {{"<", "DiV", ">"}, true, QStringLiteral("<DIV>")},
+        {{"<", "/TaBLE", "", ">"}, false, QStringLiteral("</table>")},
+        {{"<", "/table", " id=1", ">"}, true, QStringLiteral("</TABLE id=1>")},
+        {{"<", "D\rI\rV", ">"}, false, QStringLiteral("<div>")},
+        {{"<", "\r/B", "", ">"}, false, QStringLiteral("</b>")},
+        {{"<", "//x", "", ">"}, false, QStringLiteral("<//x>")},
+        {{"<", "/p", "", "\r"}, false, QStringLiteral("</p")},
+        {{"<", QStringLiteral("\u00C4B\rC"), ">"}, false, QStringLiteral("<\u00E4bc>")},
+        {{"<", QStringLiteral("\u00E4b\rc"), ">"}, true, QStringLiteral("<\u00C4BC>")},
+        {{"<", QStringLiteral("/\u00C4\r"), "", ">"}, false, QStringLiteral("</\u00E4>")},
+        {{"<", QStringLiteral("stra\u00DFe"), ">"}, true, QStringLiteral("<STRASSE>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tokens.join(u'|').toStdString());
+        startDirect();
+        Options().HTMLOptions.ElementUpperCase = c.upper;
+        CodeProcessor().OutputHTML(c.tokens);
+        QString printed;
+        for (const Page& page : doc().pages())
+            for (const TextRun& run : page.runs)
+                printed += doc().textOf(run);
+        // The gutter's blanks and digits come first.
+        EXPECT_EQ(printed.mid(printed.indexOf(u'<')), c.printed);
+    }
+}
+
 } // namespace folionix::test

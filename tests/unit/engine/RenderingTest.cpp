@@ -263,5 +263,91 @@ TEST_F(RenderingTest, TokenStylesFollowTheFontSettings)
     EXPECT_EQ(run.color, WinColor(0xFF0000));
 }
 
+TEST_F(RenderingTest, GutterWidthIsTheGutterWithTwoBlanks)
+{
+    // The room the gutter takes on a line, which continuation lines and indentation caps count with:
+    // the gutter as printed and two blanks, in the line-number font; the widest number on a line that
+    // prints no gutter. Enough lines for several pages, so that gutters also open new pages.
+    struct Case
+    {
+        bool numbers;
+        int step;
+        bool indicators;
+    };
+    const Case cases[] = {{true, 1, true}, {true, 5, false}, {false, 1, true}, {false, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.numbers) + " " + std::to_string(c.step) + " " +
+                     std::to_string(c.indicators));
+        Options().LineNumbersRequired = c.numbers;
+        Options().LineNumberStep = int16_t(c.step);
+        Options().VBScriptOptions.PrintScriptIndicator = c.indicators;
+        Options().JScriptOptions.PrintScriptIndicator = c.indicators;
+        startDirect();
+        g_iCurrentLanguage = LangVBScript;
+        const int lines = 400;
+        for (int i = 0; i < lines; ++i) {
+            CodeProcessor().OutputLineNumber();
+            host.surface.styles().Apply(tokenclass::LineNumbers);
+            const QString gutter = gutters().back();
+            ASSERT_EQ(g_lLineNumberWidth, host.surface.TextWidth(gutter + QStringLiteral("  "))) << i;
+            CodeProcessor().SetFonts(tokenclass::Keywords);
+            CodeProcessor().DrawText(QStringLiteral("Dim"));
+        }
+        EXPECT_GT(doc().pages().size(), 2u);
+        EXPECT_EQ(gutters().size(), lines);
+
+        // An empty HTML line prints no gutter.
+        g_iCurrentLanguage = LangHTML;
+        CodeProcessor().OutputLineNumber();
+        g_bLineEmpty = true;
+        CodeProcessor().OutputLineNumber();
+        EXPECT_EQ(gutters().size(), lines + 1);
+        host.surface.styles().Apply(tokenclass::LineNumbers);
+        EXPECT_EQ(g_lLineNumberWidth, c.numbers ? host.surface.TextWidth(u"999999999") : 0.0);
+    }
+}
+
+TEST_F(RenderingTest, IndicatorLetterTakesTheLineNumberFontAsTheStylesWereDefined)
+{
+    const auto letterFont = [&] {
+        const Page& page = doc().pages().back();
+        const auto letter = std::find_if(page.runs.rbegin(), page.runs.rend(),
+                                         [&](const TextRun& r) { return doc().textOf(r) == u"V"; });
+        return letter == page.runs.rend() ? std::pair(FontKey{}, WinColor(0))
+                                          : std::pair(doc().fonts()[letter->font], letter->color);
+    };
+    clsFont& numbers = Options().Font(tokenclass::LineNumbers);
+    numbers.Name = QStringLiteral("Arial");
+    numbers.Size = 12;
+    numbers.Bold = true;
+    numbers.Color = 0x123456;
+    startDirect();
+    g_iCurrentLanguage = LangVBScript;
+    CodeProcessor().OutputLineNumber();
+    CodeProcessor().DrawText(QStringLiteral("x"));
+    auto [font, color] = letterFont();
+    EXPECT_EQ(font.family, QStringLiteral("Arial"));
+    EXPECT_DOUBLE_EQ(font.pointSize, 12);
+    EXPECT_TRUE(font.bold);
+    EXPECT_FALSE(font.italic);
+    EXPECT_EQ(color, WinColor(0x123456));
+
+    // New settings count from the next definition of the token styles on (a file's start).
+    numbers.Name = QStringLiteral("Times New Roman");
+    numbers.Size = 9;
+    numbers.Bold = false;
+    numbers.Italic = true;
+    numbers.Color = 0x654321;
+    DefineTokenStyles();
+    CodeProcessor().OutputLineNumber();
+    CodeProcessor().DrawText(QStringLiteral("y"));
+    std::tie(font, color) = letterFont();
+    EXPECT_EQ(font.family, QStringLiteral("Times New Roman"));
+    EXPECT_DOUBLE_EQ(font.pointSize, 9);
+    EXPECT_FALSE(font.bold);
+    EXPECT_TRUE(font.italic);
+    EXPECT_EQ(color, WinColor(0x654321));
+}
+
 } // namespace
 } // namespace folionix::test

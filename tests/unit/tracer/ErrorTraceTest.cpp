@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace mendwick;
 
@@ -158,6 +159,152 @@ TEST_F(TracerTest, RethrowSavedErrorRaisesTheSavedValues)
         EXPECT_EQ(e.description(), QStringLiteral("first"));
         EXPECT_EQ(e.source(), QStringLiteral("here"));
     }
+}
+
+TEST_F(TracerTest, SavedErrorKeepsTheLastSavedValues)
+{
+    struct Save
+    {
+        int32_t number;
+        const char* description;
+        const char* source;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Save> saves; // each set as the pending error, then saved
+        int32_t number;
+        QString description;
+        QString source;
+    };
+    const std::vector<Case> cases = {
+        {"nothing saved", {}, 0, QString(), QString()},
+        {"one save", {{5, "first", "here"}}, 5, QStringLiteral("first"), QStringLiteral("here")},
+        {"a later save replaces an earlier one",
+         {{5, "first", "here"}, {9, "second", "there"}},
+         9,
+         QStringLiteral("second"),
+         QStringLiteral("there")},
+        {"saving no error empties the texts", {{5, "first", "here"}, {0, "", ""}}, 0, QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrorTrace trace("x", "y");
+        for (const Save& save : c.saves) {
+            Err().Set(save.number, QString::fromUtf8(save.description), QString::fromUtf8(save.source));
+            trace.SaveError();
+        }
+        Err().Clear();
+        EXPECT_EQ(trace.SavedErrorNumber(), c.number);
+        EXPECT_EQ(trace.SavedErrorDescription(), c.description);
+        EXPECT_EQ(trace.SavedErrorSource(), c.source);
+        try {
+            trace.RethrowSavedError();
+            ADD_FAILURE() << "no error raised";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.number(), c.number);
+            EXPECT_EQ(e.description(), c.description);
+            EXPECT_EQ(e.source(), c.source);
+        }
+    }
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(TracerTest, StageFromAViewKeepsItsOwnCopy)
+{
+    // The text a view shows may change or go away after the stage is set; a string the stage shares
+    // with its caller is never written to.
+    QString shown = QStringLiteral("<%@ Language=VBScript %>");
+    const QString shared = QStringLiteral("shared text");
+    ErrorTrace trace("clsCodeProcessor", "ProcessFile");
+
+    trace.Stage("Processing buffer '", QStringView(shown).left(10), " ...'");
+    shown.fill(u'#');
+    EXPECT_EQ(trace.Stage(), QStringLiteral("Processing buffer '<%@ Langua ...'"));
+
+    const std::vector<QString> texts = {QStringLiteral("a much longer text than before"),
+                                        QStringLiteral("ab"), QString(),
+                                        QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789")};
+    for (const QString& text : texts) {
+        trace.Stage("Processing buffer '", QStringView(text), " ...'");
+        EXPECT_EQ(trace.Stage(), QStringLiteral("Processing buffer '") + text + QStringLiteral(" ...'"));
+    }
+
+    trace.Stage("Open File '", shared, "'");
+    trace.Stage("Processing buffer '", QStringView(u"xy"), " ...'");
+    EXPECT_EQ(trace.Stage(), QStringLiteral("Processing buffer 'xy ...'"));
+    EXPECT_EQ(shared, QStringLiteral("shared text"));
+}
+
+TEST_F(TracerTest, UntracedGuardsReportAsATraceWould)
+{
+    struct Case
+    {
+        const char* name;
+        bool quietly; // QuietlyUntraced, else GuardUntraced
+        std::function<void()> body;
+        bool done;                   // what the guard returns
+        std::vector<QString> errors; // the error numbers reported, in order
+        int32_t pendingAfter;        // reporting leaves a pending error pending, as a trace does
+    };
+    const auto fail = [] { throw AppError(13, QStringLiteral("Type mismatch"), QStringLiteral("here")); };
+    const auto leavePending = [] { Err().Set(457, QStringLiteral("duplicate key"), QString()); };
+    const std::vector<Case> cases = {
+        {"guard, nothing wrong", false, [] {}, true, {}, 0},
+        {"guard, failure reported and cleared", false, fail, false, {QStringLiteral("13")}, 0},
+        {"guard, pending error reported at the end", false, leavePending, true, {QStringLiteral("457")}, 457},
+        {"quietly, nothing wrong", true, [] {}, true, {}, 0},
+        {"quietly, failure dropped", true, fail, false, {}, 0},
+        {"quietly, pending error reported at the end",
+         true,
+         leavePending,
+         true,
+         {QStringLiteral("457")},
+         457},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        const bool done = c.quietly ? QuietlyUntraced("clsCodeProcessor", "SetFonts", c.body)
+                                    : GuardUntraced("clsCodeProcessor", "SetFonts", c.body);
+        EXPECT_EQ(done, c.done);
+        ASSERT_EQ(reports.size(), c.errors.size());
+        for (size_t i = 0; i < reports.size(); ++i) {
+            EXPECT_TRUE(reports[i].text.startsWith(QStringLiteral("Error Number  : ") + c.errors[i] +
+                                                   QStringLiteral("\r\n")));
+            EXPECT_TRUE(reports[i].text.contains(QStringLiteral("Component     : clsCodeProcessor\r\n"
+                                                                "Member        : SetFonts\r\n"
+                                                                "Stage         : Entry Point\r\n")));
+        }
+        EXPECT_EQ(Err().Number, c.pendingAfter);
+        Err().Clear();
+    }
+}
+
+TEST_F(TracerTest, EachThreadHasItsOwnPendingError)
+{
+    // A thread that has not asked for its error object yet has none pending; an error pending on one
+    // thread is not reported by the traces of another.
+    Err().Set(5, QStringLiteral("main thread only"), QString());
+    size_t reportsOnThread = 1;
+    int32_t numberOnThread = -1;
+    std::thread other([&] {
+        {
+            ErrorTrace trace("x", "fresh thread");
+        }
+        GuardUntraced("x", "fresh thread", [] {});
+        numberOnThread = Err().Number;
+        reportsOnThread = reports.size();
+    });
+    other.join();
+    EXPECT_EQ(reportsOnThread, 0u);
+    EXPECT_EQ(numberOnThread, 0);
+    {
+        ErrorTrace trace("x", "main thread");
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].text.contains(QStringLiteral("Member        : main thread")));
+    Err().Clear();
 }
 
 TEST_F(TracerTest, FailingSinkNeverReachesTheCaller)
