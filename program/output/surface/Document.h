@@ -33,13 +33,28 @@ struct FontKey
     bool operator==(const FontKey&) const = default;
 };
 
+// Two live strings over the same characters: the same text, whoever holds them. (Two null strings
+// have no characters at all, and are the same empty text.)
+inline bool sameData(const QString& a, const QString& b)
+{
+    return a.data_ptr().data() == b.data_ptr().data() && a.size() == b.size();
+}
+
+// target = source, without the call into Qt when they already share their characters, which is how
+// the fonts and style names of the surface mostly come back.
+inline void share(QString& target, const QString& source)
+{
+    if (sameData(target, source))
+        return;
+    QString copy(source);
+    target.swap(copy);
+}
+
 // The same as a == b; fonts mostly share their family's string, which spares comparing the names.
 inline bool sameFont(const FontKey& a, const FontKey& b)
 {
     return a.pointSize == b.pointSize && a.bold == b.bold && a.italic == b.italic &&
-           a.underline == b.underline &&
-           ((a.family.constData() == b.family.constData() && a.family.size() == b.family.size()) ||
-            a.family == b.family);
+           a.underline == b.underline && (sameData(a.family, b.family) || a.family == b.family);
 }
 
 // One AddText call (never merged). Geometry in twips: x, y is the top-left of the line box.

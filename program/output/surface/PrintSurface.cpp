@@ -40,23 +40,6 @@ inline bool hasName(const QString& name)
     return (first > u' ' && first < 0x7F) || hasNonSpace(name);
 }
 
-// Two live strings over the same characters: the same text, whoever holds them. (Two null strings
-// have no characters at all, and are the same empty text.)
-bool sameData(const QString& a, const QString& b)
-{
-    return a.data_ptr().data() == b.data_ptr().data() && a.size() == b.size();
-}
-
-// target = source, without the call into Qt when they already share their characters, which is how
-// the fonts and style names of this surface mostly come back.
-void share(QString& target, const QString& source)
-{
-    if (sameData(target, source))
-        return;
-    QString copy(source);
-    target.swap(copy);
-}
-
 // Everything the surface stores for the preview and the export formats but does not act on itself.
 struct StoredProperties
 {

@@ -4,26 +4,6 @@
 
 namespace folionix {
 
-namespace {
-
-// Two live strings over the same characters: the same text, whoever holds them. (Two null strings
-// have no characters at all, and are the same empty text.)
-bool sameData(const QString& a, const QString& b)
-{
-    return a.data_ptr().data() == b.data_ptr().data() && a.size() == b.size();
-}
-
-// target = source, with the copy inline (operator= is a call into Qt).
-void share(QString& target, const QString& source)
-{
-    if (sameData(target, source))
-        return;
-    QString copy(source);
-    target.swap(copy);
-}
-
-} // namespace
-
 StyleTable::StyleTable(TextFormat& format, Changed changed, void* context, QString source)
     : m_format(format), m_changed(changed), m_context(context), m_source(std::move(source))
 {}
