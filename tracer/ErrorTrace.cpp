@@ -161,7 +161,8 @@ void ErrorTrace::Stage(const char* prefix, QStringView value, const char* suffix
         // The view may show the stage's own text: the characters are moved, not copied.
         const QChar* from = value.data();
         m_stageValue.resize(value.size());
-        std::memmove(static_cast<void*>(m_stageValue.data()), from, size_t(value.size()) * sizeof(QChar));
+        if (!value.isEmpty()) // an empty view may have no characters at all to point at
+            std::memmove(static_cast<void*>(m_stageValue.data()), from, size_t(value.size()) * sizeof(QChar));
     } else {
         m_stageValue = value.toString();
     }
