@@ -5,6 +5,7 @@
 #include <CodeProcessor.h>
 #include <ErrorTrace.h>
 #include <FontSetup.h>
+#include <HeapSetup.h>
 #include <Options.h>
 #include <PageFurniture.h>
 #include <PrintSurface.h>
@@ -245,6 +246,8 @@ BENCHMARK_CAPTURE(BM_ExportEndToEnd, html_paged, 3, ".html")
 
 int main(int argc, char** argv)
 {
+    // As the programs run: see HeapSetup.h.
+    useHugePagesForTheHeap(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     registerFontSubstitutions();

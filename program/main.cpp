@@ -6,6 +6,7 @@
 #include "StartUp.h"
 
 #include <EngineState.h>
+#include <HeapSetup.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -100,6 +101,7 @@ int environmentMilliseconds(const char* name, int fallback)
 
 int main(int argc, char** argv)
 {
+    folionix::useHugePagesForTheHeap(argv);
     QElapsedTimer sinceStart;
     sinceStart.start();
     g_nextMessageHandler = qInstallMessageHandler(filterMessages);

@@ -7,6 +7,7 @@
 #include <CommonRoutines.h>
 #include <ErrorTrace.h>
 #include <FontSetup.h>
+#include <HeapSetup.h>
 #include <Options.h>
 #include <OptionsValidation.h>
 #include <SettingsFields.h>
@@ -141,6 +142,7 @@ QString defaultOutput(const QString& firstInput, const Format& format)
 
 int main(int argc, char** argv)
 {
+    useHugePagesForTheHeap(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     g_nextMessageHandler = qInstallMessageHandler(filterMessages);

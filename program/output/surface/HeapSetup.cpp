@@ -1,0 +1,102 @@
+#include "HeapSetup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define FOLIONIX_OWN_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define FOLIONIX_OWN_ALLOCATOR 1
+#endif
+
+namespace folionix {
+
+namespace {
+
+constexpr const char* kTunable = "glibc.malloc.hugetlb";
+constexpr const char* kHugePages = "glibc.malloc.hugetlb=1";
+// Set for the new start only: its GLIBC_TUNABLES is ours, to be put back as the user had it.
+constexpr const char* kRestarted = "FOLIONIX_HEAP_RESTARTED";
+
+// Huge pages are handed out only where a program asks for them.
+bool hugePagesOnRequest()
+{
+    FILE* file = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+    if (!file)
+        return false;
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    return read && std::strstr(line, "[madvise]") != nullptr;
+}
+
+bool underValgrind()
+{
+    const char* preload = std::getenv("LD_PRELOAD");
+    return preload && std::strstr(preload, "vgpreload") != nullptr;
+}
+
+} // namespace
+
+std::optional<std::string> tunablesWithHugePages(const char* tunables)
+{
+    if (!tunables || !*tunables)
+        return std::string(kHugePages);
+    if (std::strstr(tunables, kTunable))
+        return std::nullopt;
+    return std::string(tunables) + ':' + kHugePages;
+}
+
+std::optional<std::string> tunablesWithoutHugePages(const char* tunables)
+{
+    if (!tunables)
+        return std::nullopt;
+    const std::string value(tunables);
+    const std::string suffix = std::string(":") + kHugePages;
+    if (value == kHugePages)
+        return std::nullopt;
+    if (value.size() > suffix.size() && value.compare(value.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return value.substr(0, value.size() - suffix.size());
+    return value;
+}
+
+void useHugePagesForTheHeap(char** argv)
+{
+#if defined(__GLIBC__) && defined(__linux__) && !defined(FOLIONIX_OWN_ALLOCATOR)
+    if (std::getenv(kRestarted)) {
+        // The heap has its huge pages; what this process starts gets the user's environment.
+        const std::optional<std::string> before = tunablesWithoutHugePages(std::getenv("GLIBC_TUNABLES"));
+        if (before)
+            setenv("GLIBC_TUNABLES", before->c_str(), 1);
+        else
+            unsetenv("GLIBC_TUNABLES");
+        unsetenv(kRestarted);
+        return;
+    }
+    if (!argv || !argv[0] || !hugePagesOnRequest() || underValgrind())
+        return;
+    const char* before = std::getenv("GLIBC_TUNABLES");
+    const std::optional<std::string> tunables = tunablesWithHugePages(before);
+    if (!tunables)
+        return;
+    const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+    setenv("GLIBC_TUNABLES", tunables->c_str(), 1);
+    setenv(kRestarted, "1", 1);
+    execv("/proc/self/exe", argv);
+    // Not started again (the program file replaced, /proc missing): run on as it is.
+    if (kept)
+        setenv("GLIBC_TUNABLES", kept->c_str(), 1);
+    else
+        unsetenv("GLIBC_TUNABLES");
+    unsetenv(kRestarted);
+#else
+    (void)argv;
+#endif
+}
+
+} // namespace folionix
