@@ -24,6 +24,8 @@
 #include <QSet>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -138,11 +140,63 @@ QString defaultOutput(const QString& firstInput, const Format& format)
     return base + QLatin1String(format.extension);
 }
 
+// Whether the inputs on the command line hold a few megabytes, for which the heap's huge pages save
+// more than the program's second start costs (some 25 ms, a third of a small file's export). Reads
+// sizes only, and stops as soon as the answer is yes.
+bool namesLargeInputs(int argc, char** argv)
+{
+    namespace fs = std::filesystem;
+    constexpr std::uintmax_t enough = 2u << 20;
+    static const char* const optionsWithValue[] = {"-f",        "--format",  "-o",     "--output",
+                                                   "--set",     "--printer", "--pages"};
+    bool recursive = false;
+    for (int i = 1; i < argc; ++i)
+        recursive = recursive || std::strcmp(argv[i], "-r") == 0;
+    std::uintmax_t total = 0;
+    const auto add = [&total](const fs::directory_entry& entry) {
+        std::error_code error;
+        if (entry.is_regular_file(error)) {
+            const std::uintmax_t size = entry.file_size(error);
+            if (!error)
+                total += size;
+        }
+        return total < enough;
+    };
+    for (int i = 1; i < argc && total < enough; ++i) {
+        if (argv[i][0] == '-') {
+            for (const char* option : optionsWithValue)
+                if (std::strcmp(argv[i], option) == 0)
+                    ++i;
+            continue;
+        }
+        std::error_code error;
+        const fs::directory_entry input(argv[i], error);
+        if (error)
+            continue;
+        if (!input.is_directory(error)) {
+            add(input);
+            continue;
+        }
+        const auto skip = fs::directory_options::skip_permission_denied;
+        if (recursive) {
+            for (fs::recursive_directory_iterator it(input.path(), skip, error), end;
+                 !error && it != end && add(*it); it.increment(error)) {
+            }
+        } else {
+            for (fs::directory_iterator it(input.path(), skip, error), end; !error && it != end && add(*it);
+                 it.increment(error)) {
+            }
+        }
+    }
+    return total >= enough;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    useHugePagesForTheHeap(argv);
+    if (namesLargeInputs(argc, argv))
+        useHugePagesForTheHeap(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     g_nextMessageHandler = qInstallMessageHandler(filterMessages);

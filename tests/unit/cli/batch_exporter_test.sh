@@ -133,13 +133,25 @@ check "paged html writes no unnumbered page" test ! -e site.html
 # --open hands the result to the desktop: the first page of a paged export.
 mkdir -p fakebin
 printf '#!/bin/sh\necho viewer.desktop\n' > fakebin/xdg-mime
-printf '#!/bin/sh\necho "[${GLIBC_TUNABLES-unset}] [${FOLIONIX_HEAP_RESTARTED-unset}]" > "%s/viewer.env"\necho "$1" >> "%s/opened.log"\n' "$work" "$work" > fakebin/xdg-open
+printf '#!/bin/sh\necho "$1" >> "%s/opened.log"\n' "$work" > fakebin/xdg-open
 chmod +x fakebin/xdg-mime fakebin/xdg-open
-GLIBC_TUNABLES=glibc.malloc.check=0 PATH="$work/fakebin:$PATH" "$exe" -f html-paged --open -o site.html "$sample" 2>/dev/null
+PATH="$work/fakebin:$PATH" "$exe" -f html-paged --open -o site.html "$sample" 2>/dev/null
 for _ in 1 2 3 4 5 6 7 8 9 10; do [ -s opened.log ] && break; sleep 0.5; done
 check "--open opens the first page" grep -q "/site1.html$" opened.log
-# The exporter may start itself again with other allocator settings; what it starts sees the user's.
-check "the viewer gets the user's environment" grep -qx "\[glibc.malloc.check=0\] \[unset\]" viewer.env
+# For a few megabytes of input the exporter may start itself again with other allocator settings;
+# what it starts still gets the user's environment.
+for _ in $(seq 400); do cat "$sample"; done > large.asp
+printf '#!/bin/sh\necho "[${GLIBC_TUNABLES-unset}] [${FOLIONIX_HEAP_RESTARTED-unset}]" > "%s/viewer.env"\n' "$work" > fakebin/xdg-open
+for tunables in unset glibc.malloc.check=0; do
+  rm -f viewer.env
+  if [ "$tunables" = unset ]; then
+    env -u GLIBC_TUNABLES PATH="$work/fakebin:$PATH" "$exe" -f text --open -o large.txt large.asp 2>/dev/null
+  else
+    GLIBC_TUNABLES=$tunables PATH="$work/fakebin:$PATH" "$exe" -f text --open -o large.txt large.asp 2>/dev/null
+  fi
+  for _ in 1 2 3 4 5 6 7 8 9 10; do [ -s viewer.env ] && break; sleep 0.5; done
+  check "the viewer gets the user's environment ($tunables)" grep -qx "\[$tunables\] \[unset\]" viewer.env
+done
 # No application for the type: the user is told, nothing is opened.
 printf '#!/bin/sh\nexit 0\n' > fakebin/xdg-mime
 rm -f opened.log
