@@ -147,8 +147,8 @@ bool namesLargeInputs(int argc, char** argv)
 {
     namespace fs = std::filesystem;
     constexpr std::uintmax_t enough = 2u << 20;
-    static const char* const optionsWithValue[] = {"-f",        "--format",  "-o",     "--output",
-                                                   "--set",     "--printer", "--pages"};
+    static const char* const optionsWithValue[] = {"-f",    "--format",  "-o",     "--output",
+                                                   "--set", "--printer", "--pages"};
     bool recursive = false;
     for (int i = 1; i < argc; ++i)
         recursive = recursive || std::strcmp(argv[i], "-r") == 0;

@@ -60,7 +60,8 @@ std::optional<std::string> tunablesWithoutHugePages(const char* tunables)
     const std::string suffix = std::string(":") + kHugePages;
     if (value == kHugePages)
         return std::nullopt;
-    if (value.size() > suffix.size() && value.compare(value.size() - suffix.size(), suffix.size(), suffix) == 0)
+    if (value.size() > suffix.size() &&
+        value.compare(value.size() - suffix.size(), suffix.size(), suffix) == 0)
         return value.substr(0, value.size() - suffix.size());
     return value;
 }
@@ -68,14 +69,17 @@ std::optional<std::string> tunablesWithoutHugePages(const char* tunables)
 void useHugePagesForTheHeap(char** argv)
 {
 #if defined(__GLIBC__) && defined(__linux__) && !defined(FOLIONIX_OWN_ALLOCATOR)
-    if (std::getenv(kRestarted)) {
-        // The heap has its huge pages; what this process starts gets the user's environment.
-        const std::optional<std::string> before = tunablesWithoutHugePages(std::getenv("GLIBC_TUNABLES"));
-        if (before)
-            setenv("GLIBC_TUNABLES", before->c_str(), 1);
+    // The environment as the user gave it, for this process and what it starts.
+    const auto restore = [](const std::optional<std::string>& tunables) {
+        if (tunables)
+            setenv("GLIBC_TUNABLES", tunables->c_str(), 1);
         else
             unsetenv("GLIBC_TUNABLES");
         unsetenv(kRestarted);
+    };
+    if (std::getenv(kRestarted)) {
+        // This is the second start: the heap has its huge pages.
+        restore(tunablesWithoutHugePages(std::getenv("GLIBC_TUNABLES")));
         return;
     }
     if (!argv || !argv[0] || !hugePagesOnRequest() || underValgrind())
@@ -89,11 +93,7 @@ void useHugePagesForTheHeap(char** argv)
     setenv(kRestarted, "1", 1);
     execv("/proc/self/exe", argv);
     // Not started again (the program file replaced, /proc missing): run on as it is.
-    if (kept)
-        setenv("GLIBC_TUNABLES", kept->c_str(), 1);
-    else
-        unsetenv("GLIBC_TUNABLES");
-    unsetenv(kRestarted);
+    restore(kept);
 #else
     (void)argv;
 #endif
