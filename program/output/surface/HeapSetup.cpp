@@ -41,6 +41,20 @@ bool underValgrind()
     return preload && std::strstr(preload, "vgpreload") != nullptr;
 }
 
+// Started through the dynamic loader by name (ld-linux-x86-64.so.2 PROGRAM): the process's file is
+// the loader, which would take the program's first argument for the program.
+bool startedThroughTheLoader()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return true;
+    path[length] = '\0';
+    const char* name = std::strrchr(path, '/');
+    name = name ? name + 1 : path;
+    return std::strncmp(name, "ld-", 3) == 0 || std::strstr(name, ".so") != nullptr;
+}
+
 } // namespace
 
 std::optional<std::string> tunablesWithHugePages(const char* tunables)
@@ -82,7 +96,7 @@ void useHugePagesForTheHeap(char** argv)
         restore(tunablesWithoutHugePages(std::getenv("GLIBC_TUNABLES")));
         return;
     }
-    if (!argv || !argv[0] || !hugePagesOnRequest() || underValgrind())
+    if (!argv || !argv[0] || !hugePagesOnRequest() || underValgrind() || startedThroughTheLoader())
         return;
     const char* before = std::getenv("GLIBC_TUNABLES");
     const std::optional<std::string> tunables = tunablesWithHugePages(before);
