@@ -24,7 +24,7 @@ constexpr const char* kHugePages = "glibc.malloc.hugetlb=1";
 constexpr const char* kRestarted = "FOLIONIX_HEAP_RESTARTED";
 
 // Huge pages are handed out only where a program asks for them.
-bool hugePagesOnRequest()
+[[maybe_unused]] bool hugePagesOnRequest()
 {
     FILE* file = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
     if (!file)
@@ -35,7 +35,7 @@ bool hugePagesOnRequest()
     return read && std::strstr(line, "[madvise]") != nullptr;
 }
 
-bool underValgrind()
+[[maybe_unused]] bool underValgrind()
 {
     const char* preload = std::getenv("LD_PRELOAD");
     return preload && std::strstr(preload, "vgpreload") != nullptr;
@@ -43,7 +43,7 @@ bool underValgrind()
 
 // Started through the dynamic loader by name (ld-linux-x86-64.so.2 PROGRAM): the process's file is
 // the loader, which would take the program's first argument for the program.
-bool startedThroughTheLoader()
+[[maybe_unused]] bool startedThroughTheLoader()
 {
     char path[4096];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
