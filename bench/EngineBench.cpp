@@ -247,7 +247,7 @@ BENCHMARK_CAPTURE(BM_ExportEndToEnd, html_paged, 3, ".html")
 int main(int argc, char** argv)
 {
     // As the programs run: see HeapSetup.h.
-    useHugePagesForTheHeap(argv);
+    useHugePagesForTheHeap(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     registerFontSubstitutions();

@@ -101,7 +101,7 @@ int environmentMilliseconds(const char* name, int fallback)
 
 int main(int argc, char** argv)
 {
-    folionix::useHugePagesForTheHeap(argv);
+    folionix::useHugePagesForTheHeap(argc, argv);
     QElapsedTimer sinceStart;
     sinceStart.start();
     g_nextMessageHandler = qInstallMessageHandler(filterMessages);

@@ -195,8 +195,7 @@ bool namesLargeInputs(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (namesLargeInputs(argc, argv))
-        useHugePagesForTheHeap(argv);
+    useHugePagesForTheHeap(argc, argv, namesLargeInputs);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     g_nextMessageHandler = qInstallMessageHandler(filterMessages);

@@ -80,7 +80,7 @@ std::optional<std::string> tunablesWithoutHugePages(const char* tunables)
     return value;
 }
 
-void useHugePagesForTheHeap(char** argv)
+void useHugePagesForTheHeap(int argc, char** argv, bool (*worthIt)(int argc, char** argv))
 {
 #if defined(__GLIBC__) && defined(__linux__) && !defined(FOLIONIX_OWN_ALLOCATOR)
     // The environment as the user gave it, for this process and what it starts.
@@ -96,7 +96,8 @@ void useHugePagesForTheHeap(char** argv)
         restore(tunablesWithoutHugePages(std::getenv("GLIBC_TUNABLES")));
         return;
     }
-    if (!argv || !argv[0] || !hugePagesOnRequest() || underValgrind() || startedThroughTheLoader())
+    if (!argv || !argv[0] || !hugePagesOnRequest() || underValgrind() || startedThroughTheLoader() ||
+        (worthIt && !worthIt(argc, argv)))
         return;
     const char* before = std::getenv("GLIBC_TUNABLES");
     const std::optional<std::string> tunables = tunablesWithHugePages(before);
@@ -109,7 +110,9 @@ void useHugePagesForTheHeap(char** argv)
     // Not started again (the program file replaced, /proc missing): run on as it is.
     restore(kept);
 #else
+    (void)argc;
     (void)argv;
+    (void)worthIt;
 #endif
 }
 

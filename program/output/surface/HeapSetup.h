@@ -13,7 +13,9 @@ namespace folionix {
 // it would help, and the programs it starts later see the environment the user gave it.
 // Does nothing under a sanitizer's allocator, under valgrind, when huge pages are always or never
 // given, when the user's GLIBC_TUNABLES already decides, or when the new start fails.
-void useHugePagesForTheHeap(char** argv);
+// worthIt, when given, decides on the first start whether this run gains from huge pages (it is not
+// asked again on the second, which only puts the user's environment back).
+void useHugePagesForTheHeap(int argc, char** argv, bool (*worthIt)(int argc, char** argv) = nullptr);
 
 // GLIBC_TUNABLES with the heap's huge pages asked for, or nothing when the value already decides.
 std::optional<std::string> tunablesWithHugePages(const char* tunables);
