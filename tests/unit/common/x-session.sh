@@ -1,12 +1,27 @@
 # Shared by the end-to-end tests (sourced after `set -u`): runs the sourcing script again on an X
-# server of its own (Xvfb, 1280 × 800) unless it already is on one, skips it (77) without xvfb-run or
+# server of its own (Xvfb, 1280 × 800) unless it already is on one, skips it (77) without Xvfb or
 # xdotool, and keeps a sanitizer build quiet about what the system's D-Bus library holds at exit.
 # Then `isolate_user DIR` gives the programs a home and settings of their own under DIR.
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "xvfb-run or xdotool missing"; exit 77; }
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 77; }
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 if [ -z "${E2E_INNER:-}" ]; then
   unset QT_QPA_PLATFORM
-  E2E_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+  # The server picks a free display number itself and writes it once it takes connections, so
+  # sessions started side by side never race for the same number (as picking one first and starting
+  # the server afterwards does).
+  x_dir=$(mktemp -d)
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$x_dir/display" 2>"$x_dir/log" &
+  x_pid=$!
+  trap 'kill "$x_pid" 2>/dev/null; wait "$x_pid" 2>/dev/null; rm -rf "$x_dir"' EXIT
+  trap 'exit 143' TERM INT
+  for _ in $(seq 200); do
+    grep -q '^[0-9]' "$x_dir/display" 2>/dev/null && break
+    kill -0 "$x_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  grep -q '^[0-9]' "$x_dir/display" 2>/dev/null || { echo "FAIL: Xvfb did not start"; cat "$x_dir/log"; exit 1; }
+  DISPLAY=":$(head -1 "$x_dir/display")" E2E_INNER=1 bash "$0" "$@"
+  exit $?
 fi
 
 isolate_user() {
