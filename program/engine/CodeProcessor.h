@@ -37,9 +37,24 @@ extern const QString kHtmlNavigationBar;
 // the normalised buffer holds no LF, so it cannot be confused with text.
 inline constexpr char16_t kPreformattedLineBreak = u'\n';
 
+// Whether text begins with what a browser (or, for "<%", the server) takes as the start of a tag:
+// "<" before an ASCII letter, "/" and a letter, "!", "?" or "%". Any other "<" is text.
+bool opensHtmlItem(QStringView text);
+
 class clsCodeProcessor
 {
 public:
+    // Where a start tag's attributes stand, as a browser reads them.
+    enum class TagState : uint8_t
+    {
+        BeforeName,
+        Name,
+        AfterName,
+        BeforeValue,
+        UnquotedValue,
+        AfterValue
+    };
+
     bool InStyleSheet = false;
     int32_t StatementCount = 0;
 
@@ -66,6 +81,8 @@ public:
     void DrawScriptIndicator();
     // Forgets what the renderer keeps of the font settings: it is read again when next needed.
     void forgetFontSettings() { m_indicatorFont.generation = 0; }
+    // Forgets a tag a server block interrupted: the next HTML item starts afresh.
+    void forgetOpenTag() { m_openTag = OpenTag(); }
     // The highlight box behind a script delimiter, in the given colours.
     void DrawDelimiterBox(const QString& token, int32_t penColor, int32_t brushColor);
     void IndentHTML();
@@ -132,11 +149,19 @@ private:
     // Prints an indentation of blanks, cut at cap (from indentCap) with a mark where it is cut.
     void drawIndentBlanks(qint64 blanks, qint64 cap);
     void drawWrapped(QStringView text);
+    // Text that holds line ends: each one ends the listing line, and what follows goes on the next
+    // line at the region's indentation.
+    void drawLines(QStringView text);
     void beginContinuationLine();
     // The HTML parser and output over token views; made holds the tokens that are not views of the
     // buffer.
     void parseHTML(SourceBuffer& buffer, TokenViews& tokens, std::vector<QString>& made);
     void outputHTML(const TokenViews& tokens);
+    // Whether a server block's last statement leaves its line to the tag it interrupted, which goes
+    // on after the "%>" on the same line.
+    bool blockGoesOnInTag(const TokenViews& tokens) const;
+    // After an HTML item: a "<style>" tag, once whole, starts a style sheet region.
+    void startStyleSheetAfterTag(SourceBuffer& buffer, const TokenViews& tokens);
     void outputTag(const TokenViews& tokens, int& cursor);
     void printWords(QStringView line, const QString& tokenClass, bool spaceAfterLast);
     void printQuotedValue(QStringView value);
@@ -186,6 +211,20 @@ private:
     std::vector<QString> m_itemMade;
     // Depth of open elements whose text keeps its line ends and blanks (pre, textarea, …).
     int m_preformatted = 0;
+    // A start tag that a server block interrupted: the tag goes on after the block's "%>", in the
+    // state the block found it.
+    struct OpenTag
+    {
+        bool open = false;
+        TagState state = TagState::BeforeName;
+        char16_t quote = 0; // the quote of the value the block stands in, or 0
+        QString name;       // the tag's name as written
+    } m_openTag;
+    // The tokens of the HTML item at hand that are parts of a quoted value printed as one: a value cut
+    // by a server block, a value in single quotes.
+    std::vector<size_t> m_valuePieces;
+    // Whether the HTML item at hand is the rest of a tag a server block interrupted.
+    bool m_itemContinuesTag = false;
     // What the files of each folder were decoded as in the current run.
     FolderEncodings m_folderEncodings;
 };

@@ -257,12 +257,19 @@ void clsCodeProcessor::outputHTML(const TokenViews& tokens)
         }
 
         const clsLanguageOptions& html = Options().HTMLOptions;
-        const bool tag = isTagList(tokens);
+        // The rest of a tag a server block interrupted holds attributes, not a new tag.
+        const bool tag = !m_itemContinuesTag && isTagList(tokens);
+        size_t nextPiece = 0;
         int cursor = -1;
         while (!g_bCancelled) {
             const QStringView t = nextToken(tokens, cursor);
             if (isChar(t, u'\r'))
                 return;
+            if (nextPiece < m_valuePieces.size() && m_valuePieces[nextPiece] == size_t(cursor)) {
+                ++nextPiece;
+                printQuotedValue(t);
+                continue;
+            }
             if (tag && cursor == 0 && isChar(t, u'<')) {
                 outputTag(tokens, cursor);
                 continue;
@@ -296,7 +303,8 @@ void clsCodeProcessor::outputHTML(const TokenViews& tokens)
                     DrawText(t);
                 }
             } else {
-                printWords(t, tokenclass::Text, true);
+                // A tag cut by a server block goes on right after the block.
+                printWords(t, tokenclass::Text, !m_openTag.open);
             }
         }
     });

@@ -2,6 +2,7 @@
 // broken into tokens.
 #include "CodeProcessor.h"
 #include "Scanning.h"
+#include "ScriptTokens.h"
 
 #include <ErrorTrace.h>
 
@@ -54,23 +55,45 @@ qsizetype wordEnd(QStringView text, qsizetype i)
     return i;
 }
 
-// Length of a tag opening "<" [white space] name | "/"name | "!--" | "!" at the front, or 0.
+inline bool isAsciiLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+} // namespace
+
+bool opensHtmlItem(QStringView text)
+{
+    if (text.size() < 2 || text.at(0) != u'<')
+        return false;
+    const QChar c = text.at(1);
+    if (isAsciiLetter(c) || c == u'!' || c == u'?' || c == u'%')
+        return true;
+    return c == u'/' && text.size() > 2 && isAsciiLetter(text.at(2));
+}
+
+namespace {
+
+bool opensServerBlock(QStringView text)
+{
+    return text.size() >= 2 && text.at(0) == u'<' && text.at(1) == u'%';
+}
+
+// Length of a tag opening at the front: "<" and the letters and digits of a name, "</" and a name,
+// "<!--", "<!" or "<?"; 0 when text does not begin with one.
 qsizetype tagMatch(QStringView text)
 {
-    if (text.isEmpty() || text.at(0) != u'<')
+    if (!opensHtmlItem(text) || text.at(1) == u'%')
         return 0;
-    const qsizetype i = 1 + leadingWhitespaceLength(text.mid(1));
-    if (i >= text.size())
-        return 0;
-    if (isAsciiAlnum(text.at(i)))
-        return i + scan::asciiAlnumRun(text, i);
-    if (text.at(i) == u'/') {
-        const qsizetype n = scan::asciiAlnumRun(text, i + 1);
-        return n > 0 ? i + 1 + n : 0;
-    }
-    if (text.at(i) == u'!')
-        return text.mid(i, 3) == u"!--" ? i + 3 : i + 1;
-    return 0;
+    const QChar c = text.at(1);
+    if (isAsciiLetter(c))
+        return 1 + scan::asciiAlnumRun(text, 1);
+    if (c == u'/')
+        return 2 + scan::asciiAlnumRun(text, 2);
+    if (c == u'?')
+        return 2;
+    return text.mid(1, 3) == u"!--" ? 4 : 2;
 }
 
 using scan::isBlankOrCR;
@@ -140,14 +163,67 @@ void takeEndTag(SourceBuffer& buffer, TokenViews& tokens, std::vector<QString>& 
     buffer.consume(closed ? end + 1 : end);
 }
 
-QString withoutCRs(QStringView text)
+// A declaration after its "<!" or "<?": its text up to the ">" that ends it (or to the end of the
+// file). In a declaration a double-quoted part may hold a ">", but only a part that closes on its
+// own line: a stray quote never carries the declaration over the rest of the file.
+void takeDeclaration(SourceBuffer& buffer, TokenViews& tokens, bool quotesHold)
 {
-    QString out = text.toString();
-    out.remove(u'\r');
-    return out;
+    const QStringView rest = buffer.rest();
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        if (rest.at(i) == u'"' && quotesHold) {
+            const qsizetype close = rest.indexOf(u'"', i + 1);
+            if (close > 0 && scan::restOfLine(rest.mid(i)) > close - i)
+                i = close;
+        } else if (rest.at(i) == u'>') {
+            tokens.push_back(rest.left(i));
+            tokens.push_back(kGreater);
+            buffer.consume(i + 1);
+            return;
+        }
+    }
+    // Unterminated at the end of the file: the text is still printed.
+    tokens.push_back(buffer.take(rest.size()));
+}
+
+// Length of a quoted run of text that starts at the front (a double quote): up to and including its
+// closing quote on the same line, when no tag or server block comes first; 0 when it does not close.
+qsizetype quotedTextLength(QStringView rest)
+{
+    for (qsizetype i = 1; i < rest.size(); ++i) {
+        const QChar c = rest.at(i);
+        if (c == u'"')
+            return i + 1;
+        if (c == u'\r' || c == u'\n' || (c == u'<' && opensHtmlItem(rest.mid(i))))
+            return 0;
+    }
+    return 0;
+}
+
+// Length of a quoted attribute value's part at the front of rest (which starts inside the value): up
+// to and including the closing quote, up to a server block inside the value, or to the end of the
+// file; closed says whether the quote was found.
+qsizetype quotedValueLength(QStringView rest, char16_t quote, bool* closed)
+{
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        if (rest.at(i) == quote) {
+            *closed = true;
+            return i + 1;
+        }
+        if (rest.at(i) == u'<' && opensServerBlock(rest.mid(i))) {
+            *closed = false;
+            return i;
+        }
+    }
+    *closed = false;
+    return rest.size();
 }
 
 } // namespace
+
+bool clsCodeProcessor::blockGoesOnInTag(const TokenViews& tokens) const
+{
+    return m_openTag.open && g_iScriptSide == 0 && scripttokens::endsWithTerminator(tokens, u"%>");
+}
 
 TokenList clsCodeProcessor::ParseHTML(SourceBuffer& buffer, const QString&)
 {
@@ -161,14 +237,52 @@ TokenList clsCodeProcessor::ParseHTML(SourceBuffer& buffer, const QString&)
     return tokens;
 }
 
+using TagState = clsCodeProcessor::TagState;
+
+// Where a tag's attributes stand after the character c, as a browser reads them: "=" after a name
+// opens a value, a blank ends an unquoted value, anything else starts or continues a name or value.
+TagState nextTagState(TagState state, QChar c)
+{
+    if (isBlankOrCR(c)) {
+        if (state == TagState::Name)
+            return TagState::AfterName;
+        if (state == TagState::UnquotedValue || state == TagState::AfterValue)
+            return TagState::BeforeName;
+        return state;
+    }
+    switch (state) {
+    case TagState::BeforeValue:
+        return TagState::UnquotedValue;
+    case TagState::UnquotedValue:
+        return state;
+    case TagState::Name:
+    case TagState::AfterName:
+        if (c == u'=')
+            return TagState::BeforeValue;
+        break;
+    case TagState::BeforeName:
+    case TagState::AfterValue:
+        break;
+    }
+    if (c == u'/')
+        return TagState::BeforeName;
+    return state == TagState::Name ? state : TagState::Name;
+}
+
 void clsCodeProcessor::parseHTML(SourceBuffer& buffer, TokenViews& tokens, std::vector<QString>& made)
 {
+    m_valuePieces.clear();
+    m_itemContinuesTag = m_openTag.open;
     mendwick::GuardUntraced("clsCodeProcessor", "ParseHTML", [&] {
-        // Preformatted text keeps its line ends and blanks, leading ones included.
-        const bool preformatted = m_preformatted > 0 && !buffer.startsWith(u"<");
-        if (!preformatted)
+        // A tag a server block interrupted goes on where the block left it; otherwise preformatted
+        // text keeps its line ends and blanks, leading ones included.
+        const bool continuing = m_itemContinuesTag;
+        const bool preformatted = !continuing && m_preformatted > 0 && !buffer.startsWith(u"<");
+        if (!preformatted && !continuing)
             buffer.skipWhitespace();
-        const qsizetype matched = preformatted ? 0 : tagMatch(buffer.rest());
+        const qsizetype matched = preformatted || continuing ? 0 : tagMatch(buffer.rest());
+        const bool inTag = continuing || matched > 0;
+        const qsizetype start = buffer.position();
         // A stray "<" that opens no tag is kept and joined to the token after it, so no source
         // character is lost.
         QString pendingLess;
@@ -182,35 +296,24 @@ void clsCodeProcessor::parseHTML(SourceBuffer& buffer, TokenViews& tokens, std::
             }
             YieldToUi();
         };
+        const auto storeValuePiece = [&](QStringView piece) {
+            if (piece.isEmpty())
+                return;
+            m_valuePieces.push_back(tokens.size());
+            store(piece);
+        };
         if (matched > 0) {
-            // The tag as written, without CRs; the name after its "<" is a view of the buffer unless
-            // a line end stood between them.
             const QStringView written = buffer.take(matched);
-            QString cleaned;
-            QStringView tag = written;
-            bool nameMade = false;
-            if (written.contains(u'\r')) {
-                cleaned = withoutCRs(written).trimmed();
-                tag = cleaned;
-                nameMade = true;
-            }
             tokens.push_back(kLess);
-            tokens.push_back(nameMade ? keep(made, tag.mid(1).toString()) : written.mid(1));
-            // The rest of the name belongs to the name token.
-            const auto extendName = [&](qsizetype n) {
-                const QStringView rest = buffer.rest().left(n);
-                if (nameMade) {
-                    made.back() += rest;
-                    tokens.back() = made.back();
-                } else {
+            tokens.push_back(written.mid(1));
+            if (written.startsWith(u"</")) {
+                // The rest of the name belongs to the name token.
+                takeEndTag(buffer, tokens, made, [&](qsizetype n) {
                     tokens.back() = QStringView(tokens.back().data(), tokens.back().size() + n);
-                }
-            };
-            if (tag.startsWith(u"</")) {
-                takeEndTag(buffer, tokens, made, extendName);
+                });
                 return;
             }
-            if (tag.startsWith(u"<!--")) {
+            if (written == u"<!--") {
                 const qsizetype end = buffer.indexOf(u"-->");
                 if (end >= 0) {
                     tokens.push_back(buffer.take(end));
@@ -223,37 +326,44 @@ void clsCodeProcessor::parseHTML(SourceBuffer& buffer, TokenViews& tokens, std::
                 }
                 return;
             }
-            if (tag.startsWith(u"<!")) {
-                const QStringView rest = buffer.rest();
-                bool quoted = false;
-                for (qsizetype i = 0; i < rest.size(); ++i) {
-                    if (rest.at(i) == u'"')
-                        quoted = !quoted;
-                    else if (rest.at(i) == u'>' && !quoted) {
-                        tokens.push_back(rest.left(i));
-                        tokens.push_back(kGreater);
-                        buffer.consume(i + 1);
-                        return;
-                    }
-                }
-                // Unterminated at the end of the file: the text is still printed.
-                tokens.push_back(buffer.take(rest.size()));
+            if (written == u"<!" || written == u"<?") {
+                takeDeclaration(buffer, tokens, written == u"<!");
                 return;
             }
             const qsizetype n = nameRestLength(buffer.rest());
-            extendName(n);
+            tokens.back() = QStringView(tokens.back().data(), tokens.back().size() + n);
             buffer.consume(n);
+            m_openTag.state = TagState::BeforeName;
+        } else if (continuing && m_openTag.quote != 0) {
+            // The rest of a quoted value the server block stood in.
+            bool closed = false;
+            storeValuePiece(buffer.take(quotedValueLength(buffer.rest(), m_openTag.quote, &closed)));
+            if (!closed && !buffer.isEmpty())
+                return; // another server block in the same value
+            m_openTag.quote = 0;
+            m_openTag.state = TagState::BeforeName;
         }
+        m_openTag.open = false;
         // Attributes of a start tag, or a run of text.
         while (!buffer.isEmpty() && !g_bCancelled) {
             const QStringView rest = buffer.rest();
             const QChar c = rest.at(0);
+            if (inTag && c == u'<' && opensServerBlock(rest) && buffer.position() > start) {
+                // The server runs before any browser reads the tag: the block is printed as script,
+                // and the tag goes on after its "%>".
+                m_openTag.open = true;
+                if (matched > 0)
+                    m_openTag.name = tokens[1].toString();
+                break;
+            }
             if (isBlankOrCR(c)) {
                 const qsizetype n = leadingWhitespaceLength(rest);
                 const QStringView run = rest.left(n);
                 buffer.consume(n);
+                if (inTag)
+                    m_openTag.state = nextTagState(m_openTag.state, c);
                 const qsizetype lineEnds = run.count(u'\r') + run.count(u'\n');
-                if (preformatted && matched == 0) {
+                if (preformatted) {
                     if (lineEnds > 0)
                         store(keep(made, QString(lineEnds, QChar(kPreformattedLineBreak))));
                     const qsizetype indent = n - 1 - std::max(run.lastIndexOf(u'\r'), run.lastIndexOf(u'\n'));
@@ -266,7 +376,36 @@ void clsCodeProcessor::parseHTML(SourceBuffer& buffer, TokenViews& tokens, std::
                     // A line end between two words still parts them.
                     store(kBlank);
                 }
-            } else if (isWordStart(rest, 0)) {
+                continue;
+            }
+            if (c == u'>') {
+                buffer.consume(1);
+                store(kGreater);
+                break;
+            }
+            if (inTag && (c == u'"' || c == u'\'') && m_openTag.state == TagState::BeforeValue) {
+                // A quote right after "=" opens a quoted value; anywhere else it is a character of a
+                // name or of an unquoted value.
+                bool closed = false;
+                const qsizetype n = 1 + quotedValueLength(rest.mid(1), c.unicode(), &closed);
+                const QStringView value = buffer.take(n);
+                if (c == u'"' && closed)
+                    store(value);
+                else
+                    storeValuePiece(value);
+                if (!closed && !buffer.isEmpty()) {
+                    m_openTag.open = true;
+                    m_openTag.quote = c.unicode();
+                    if (matched > 0)
+                        m_openTag.name = tokens[1].toString();
+                    break;
+                }
+                m_openTag.state = TagState::AfterValue;
+                continue;
+            }
+            if (inTag)
+                m_openTag.state = nextTagState(m_openTag.state, c);
+            if (isWordStart(rest, 0)) {
                 store(buffer.take(wordEnd(rest, c == u'_' ? 1 : letterLength(rest, 0))));
             } else if (isAsciiDigit(c)) {
                 qsizetype n = 1;
@@ -274,22 +413,24 @@ void clsCodeProcessor::parseHTML(SourceBuffer& buffer, TokenViews& tokens, std::
                     ++n;
                 store(buffer.take(n));
             } else if (c == u'#') {
-                qsizetype n = std::min<qsizetype>(2, rest.size());
+                // A colour: "#", the character after it unless it ends the word or the tag, then its
+                // hexadecimal digits.
+                qsizetype n = 1;
+                if (n < rest.size() && !isBlankOrCR(rest.at(n)) && rest.at(n) != u'>' && rest.at(n) != u'<' &&
+                    rest.at(n) != u'"' && rest.at(n) != u'\'')
+                    ++n;
                 while (n < rest.size() && isHexOrAmp(rest.at(n)))
                     ++n;
                 store(buffer.take(n));
-            } else if (c == u'<') {
-                if (!tokens.empty() || matched > 0)
+            } else if (c == u'<' && !inTag) {
+                if (opensHtmlItem(rest) && (!tokens.empty() || !pendingLess.isEmpty()))
                     break; // the next item begins here
                 pendingLess += u'<';
                 buffer.consume(1);
-            } else if (c == u'>') {
-                buffer.consume(1);
-                store(kGreater);
-                break;
-            } else if (c == u'"') {
-                const qsizetype close = rest.indexOf(u'"', 1);
-                store(buffer.take(close < 0 ? rest.size() : close + 1));
+            } else if (c == u'"' && !inTag) {
+                // Quoted text keeps its quotes together when they close on the line.
+                const qsizetype n = quotedTextLength(rest);
+                store(buffer.take(n > 0 ? n : 1));
             } else {
                 // A character outside the basic plane is one token, never two halves.
                 const bool pair = c.isHighSurrogate() && rest.size() > 1 && rest.at(1).isLowSurrogate();

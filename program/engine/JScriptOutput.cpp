@@ -90,8 +90,12 @@ void clsCodeProcessor::outputJScriptStatement(const TokenViews& tokens)
         for (; i < tokens.size() && !g_bCancelled; ++i) {
             const QStringView t = tokens[i];
             const QChar first = t.isEmpty() ? QChar() : t.at(0);
+            // The blank after a "%>" that a tag goes on after is the tag's to print, if it has one.
+            if (i + 2 == tokens.size() && isChar(t, u' ') && blockGoesOnInTag(tokens))
+                continue;
             if (isChar(t, u'\r')) {
-                OutputLineNumber();
+                if (!blockGoesOnInTag(tokens))
+                    OutputLineNumber();
                 return;
             }
             if (scripttokens::isHtmlCommentOpener(t)) {

@@ -326,6 +326,7 @@ void clsCodeProcessor::ProcessFile(const QString& fileName)
         trace.Stage("Clear g_colElementIndents");
         g_colElementIndents.clear();
         m_preformatted = 0;
+        forgetOpenTag();
         trace.Stage("Parse filename '", fileName, "'");
         const QString name = fileNamePart(fileName);
         if (!g_bSamplePreview && host) {
@@ -401,8 +402,9 @@ void clsCodeProcessor::ProcessFile(const QString& fileName)
         while (!buffer.isEmpty()) {
             if (!g_bSamplePreview)
                 m_file.advance(buffer.position() + 1);
-            // Preformatted HTML text keeps its line ends and blanks.
-            if (m_preformatted == 0)
+            // Preformatted HTML text keeps its line ends and blanks, and so does a tag that goes on
+            // after a server block.
+            if (m_preformatted == 0 && !m_openTag.open)
                 buffer.skipWhitespace();
             if (buffer.isEmpty())
                 break;
@@ -517,6 +519,7 @@ void ResetEngineState()
     CodeProcessor().InStyleSheet = false;
     CodeProcessor().StatementCount = 0;
     CodeProcessor().forgetFontSettings();
+    CodeProcessor().forgetOpenTag();
 }
 
 } // namespace folionix

@@ -11,28 +11,6 @@ namespace folionix {
 
 namespace {
 
-using scan::isAsciiAlnum;
-
-// The opening of a tag at the front of text: "<" followed by a name, "/" and a name, "%", "!--" or
-// "!". Returns its length, or 0 when text does not begin with one.
-qsizetype tagOpening(QStringView text)
-{
-    if (text.size() < 2 || text.at(0) != u'<')
-        return 0;
-    const QChar c = text.at(1);
-    if (isAsciiAlnum(c))
-        return 1 + scan::asciiAlnumRun(text, 1);
-    if (c == u'/') {
-        const qsizetype n = scan::asciiAlnumRun(text, 2);
-        return n > 0 ? 2 + n : 0;
-    }
-    if (c == u'%')
-        return 2;
-    if (c == u'!')
-        return text.mid(1, 3) == u"!--" ? 4 : 2;
-    return 0;
-}
-
 bool isTagBlank(QChar c)
 {
     return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t';
@@ -176,15 +154,16 @@ void clsCodeProcessor::ParseNext(SourceBuffer& buffer)
             parseHTML(buffer, tokens, made);
             outputHTML(tokens);
         };
-        const qsizetype openingLength = tagOpening(buffer.rest());
-        if (openingLength == 0) {
+        const QStringView rest = buffer.rest();
+        const bool server = rest.startsWith(u"<%");
+        // A tag that a server block interrupted goes on here: "<script" is then a name in it.
+        if (!server && (m_openTag.open || !opensHtmlItem(rest))) {
             outputNextItem();
+            startStyleSheetAfterTag(buffer, tokens);
             return;
         }
-        const QStringView opening = buffer.rest().left(openingLength);
         trace.Stage("check if buffer starts with <% or <Script");
-        const bool server = StartsWith(opening, u"<%");
-        if (server || StartsWith(opening, u"<Script")) {
+        if (server || StartsWith(rest, u"<Script")) {
             g_iScriptSide = server ? 0 : 1;
             g_iCurrentLanguage = GetScriptLanguage(buffer);
             const QString terminator = server ? QStringLiteral("%>") : QStringLiteral("</Script>");
@@ -197,19 +176,33 @@ void clsCodeProcessor::ParseNext(SourceBuffer& buffer)
             return;
         }
         outputNextItem();
-        if (tokens.size() >= 3 && tokens[0] == u"<") {
-            // Letter case leaves the length as it is: only names of the length are compared.
-            if (tokens[1].size() == 5 && tokens[1].compare(u"Style", Qt::CaseInsensitive) == 0) {
-                InStyleSheet = true;
-                StatementCount = 0;
-                ParseJScript(buffer, QStringLiteral("</Style>"));
-                InStyleSheet = false;
-                g_iCurrentLanguage = LangHTML;
-            } else if (tokens[1].size() == 6 && tokens[1].compare(u"/Style", Qt::CaseInsensitive) == 0) {
-                InStyleSheet = false;
-            }
-        }
+        startStyleSheetAfterTag(buffer, tokens);
     });
+}
+
+void clsCodeProcessor::startStyleSheetAfterTag(SourceBuffer& buffer, const TokenViews& tokens)
+{
+    // The tag is whole once its ">" is read: its name is the item's second token, or, for the last
+    // part of a tag a server block interrupted, the name kept from its first part.
+    if (m_openTag.open)
+        return;
+    QStringView name;
+    if (!m_itemContinuesTag && tokens.size() >= 3 && tokens[0] == u"<")
+        name = tokens[1];
+    else if (m_itemContinuesTag && tokens.size() >= 2 && tokens[tokens.size() - 2] == u">")
+        name = m_openTag.name;
+    // Letter case leaves the length as it is: only names of the length are compared.
+    if (name.size() == 5 && name.compare(u"Style", Qt::CaseInsensitive) == 0) {
+        m_openTag.name.clear();
+        InStyleSheet = true;
+        StatementCount = 0;
+        ParseJScript(buffer, QStringLiteral("</Style>"));
+        InStyleSheet = false;
+        g_iCurrentLanguage = LangHTML;
+    } else if (name.size() == 6 && name.compare(u"/Style", Qt::CaseInsensitive) == 0) {
+        InStyleSheet = false;
+    }
+    m_openTag.name.clear();
 }
 
 void clsCodeProcessor::ParseStyleSheet(SourceBuffer& buffer)

@@ -37,6 +37,21 @@ qsizetype unitLength(QStringView text, qsizetype i)
     return (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
 }
 
+// Position of the first line end in text from from on (CR, LF, FF, VT, NEL, line and paragraph
+// separator), or -1. Asked of every run of text: most characters are ruled out by one comparison.
+qsizetype lineEndIndex(QStringView text, qsizetype from = 0)
+{
+    const char16_t* chars = text.utf16();
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const char16_t c = chars[i];
+        if (c > u'\r' && c != 0x85 && (c & 0xFFFE) != 0x2028) [[likely]]
+            continue;
+        if ((c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 void clsCodeProcessor::OutputLineNumber()
@@ -134,6 +149,10 @@ void clsCodeProcessor::DrawText(QStringView text)
 {
     if (text.isEmpty())
         return;
+    if (lineEndIndex(text) >= 0) [[unlikely]] {
+        drawLines(text);
+        return;
+    }
     mendwick::GuardUntraced("clsCodeProcessor", "DrawText", [&] {
         if (indicatorDue(m_indicatorPage, m_indicatorColumn))
             drawScriptIndicatorBox();
@@ -158,6 +177,27 @@ void clsCodeProcessor::DrawText(QStringView text)
         }
         g_bLineEmpty = false;
     });
+}
+
+void clsCodeProcessor::drawLines(QStringView text)
+{
+    qsizetype from = 0;
+    for (qsizetype end = lineEndIndex(text); end >= 0 && !g_bCancelled; end = lineEndIndex(text, from)) {
+        DrawText(text.mid(from, end - from));
+        // The gutter of the next line is drawn in its own style; the text goes on in the one it had.
+        PrintSurface& s = Surface();
+        const PrintSurface::FontState font = s.SaveFont();
+        OutputLineBreaks(1);
+        s.RestoreFont(font);
+        if (g_iCurrentLanguage == LangHTML)
+            IndentHTML();
+        else if (g_iCurrentLanguage == LangJScript)
+            IndentJScript();
+        else
+            IndentVBScript();
+        from = end + 1;
+    }
+    DrawText(text.mid(from));
 }
 
 // A text wider than a whole line, printed as if character by character: every character goes on

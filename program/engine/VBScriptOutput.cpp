@@ -286,6 +286,9 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
         for (size_t i = start; i < tokens.size() && !g_bCancelled; ++i) {
             const QStringView t = tokens[i];
             const QChar first = t.isEmpty() ? QChar() : t.at(0);
+            // The blank after a "%>" that a tag goes on after is the tag's to print, if it has one.
+            if (i + 2 == tokens.size() && isChar(t, u' ') && blockGoesOnInTag(tokens))
+                continue;
             if (isRemToken(t)) {
                 setFonts(tokenclass::Comments);
                 drawWordByWord(t);
@@ -297,7 +300,8 @@ void clsCodeProcessor::outputVBScriptStatement(TokenViews& tokens)
                     trace.Stage("Draw connections");
                     DrawConnectionsInstance().DrawConnections();
                 }
-                OutputLineNumber();
+                if (!blockGoesOnInTag(tokens))
+                    OutputLineNumber();
                 break;
             }
             if (scripttokens::isHtmlCommentOpener(t)) {

@@ -10,6 +10,7 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -86,6 +87,7 @@ protected:
     }
     void TearDown() override
     {
+        expectNoLineEndDrawn();
         CodeProcessor().setHost(nullptr);
         mendwick::resetReportSink();
         ResetEngineState();
@@ -118,6 +120,22 @@ protected:
     }
 
     const Document& doc() const { return host.surface.document(); }
+
+    // Whatever a test printed, a line end of the source ends the listing line: no run of the page
+    // holds CR, LF, FF, VT, NEL or a line or paragraph separator.
+    void expectNoLineEndDrawn() const
+    {
+        for (size_t p = 0; p < doc().pages().size(); ++p)
+            for (const TextRun& run : doc().pages()[p].runs) {
+                const QStringView text = doc().textOf(run);
+                const auto lineEnd = std::find_if(text.begin(), text.end(), [](QChar c) {
+                    const char16_t u = c.unicode();
+                    return (u >= u'\n' && u <= u'\r') || u == 0x85 || u == 0x2028 || u == 0x2029;
+                });
+                EXPECT_EQ(lineEnd, text.end())
+                    << "page " << p + 1 << " draws a line end in " << text.toString().toStdString();
+            }
+    }
 
     // The listing's lines: body runs joined between line starts; pages are separated by "\f".
     QStringList bodyLines(int page = -1) const

@@ -119,10 +119,34 @@ TEST_F(EngineTest, HtmlTokenShapes)
         {u"<td\r>", {"<", "td", ">", CR}, u""},
         // A character outside the basic plane is one token.
         {u"a \U0001F600\U0001F44D!", {"a", " ", "\U0001F600", "\U0001F44D", "!", CR}, u""},
+        // A quote opens a value only right after "="; elsewhere it is a character of the name or value.
+        {u"<input name=Submit\"> &nbsp;",
+         {"<", "input", " ", "name", "=", "Submit", "\"", ">", CR},
+         u" &nbsp;"},
+        {u"<p title = \"a b\" x\"y=1>",
+         {"<", "p", " ", "title", " ", "=", " ", "\"a b\"", " ", "x", "\"", "y", "=", "1", ">", CR},
+         u""},
+        // A server block interrupts a tag, also inside a quoted value.
+        {u"<body <%=x%>\" on=\"y\">", {"<", "body", " ", CR}, u"<%=x%>\" on=\"y\">"},
+        {u"<a href=\"<%=u%>\">", {"<", "a", " ", "href", "=", "\"", CR}, u"<%=u%>\">"},
+        {u"<td class=<%=c%>>", {"<", "td", " ", "class", "=", CR}, u"<%=c%>>"},
+        // "<" opens a tag only before a letter, "/" and a letter, "!" or "?".
+        {u"1 <2 and 3< 4</p>", {"1", " ", "<2", " ", "and", " ", "3", "< ", "4", CR}, u"</p>"},
+        {u"so <%=x%>", {"so", " ", CR}, u"<%=x%>"},
+        {u"<?xml version=\"1.0\"?>x", {"<", "?", "xml version=\"1.0\"?", ">", CR}, u"x"},
+        // In text, quotes pair up only on one line and never across a tag.
+        {u"a \"b\" c", {"a", " ", "\"b\"", " ", "c", CR}, u""},
+        {u"a \"b\rc\" d", {"a", " ", "\"", "b", " ", "c", "\"", " ", "d", CR}, u""},
+        {u"a \"b <i>c\"", {"a", " ", "\"", "b", " ", CR}, u"<i>c\""},
+        // A colour never takes a line end, a blank or the tag's ">".
+        {u"#\rFF #>", {"#", " ", "FF", " ", "#", ">", CR}, u""},
+        // A stray quote in a declaration does not carry it past its line.
+        {u"<!DOCTYPE \"x\r<p>", {"<", "!", "DOCTYPE \"x\r<p", ">", CR}, u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.input).toStdString());
         SourceBuffer buffer(QString::fromUtf16(c.input));
+        CodeProcessor().forgetOpenTag();
         EXPECT_EQ(CodeProcessor().ParseHTML(buffer, QString()), c.tokens);
         EXPECT_EQ(buffer.rest(), QStringView(c.left));
     }

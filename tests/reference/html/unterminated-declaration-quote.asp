@@ -1,0 +1,3 @@
+<p>x</p>
+<!DOCTYPE html PUBLIC "-//W3C//DTD
+<p>y</p>
