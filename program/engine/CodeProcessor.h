@@ -163,9 +163,12 @@ private:
     // After an HTML item: a "<style>" tag, once whole, starts a style sheet region.
     void startStyleSheetAfterTag(SourceBuffer& buffer, const TokenViews& tokens);
     void outputTag(const TokenViews& tokens, int& cursor);
+    void takeCommentPart(SourceBuffer& buffer, TokenViews& tokens);
+    // The comment's text and its "-->" (which may be empty: cut by a server block or the file's end).
+    void printCommentAndClose(QStringView text, QStringView close);
     void printWords(QStringView line, const QString& tokenClass, bool spaceAfterLast);
     void printQuotedValue(QStringView value);
-    void printComment(QStringView text);
+    void printComment(QStringView text, bool spaceAfter = true);
     void printPreformattedBreaks(qsizetype count);
     void printWordByWord(QStringView token, const QString& tokenClass, bool procedureHeader);
     void printLabelAndIndent(TokenViews& tokens, QString& text);
@@ -211,11 +214,12 @@ private:
     std::vector<QString> m_itemMade;
     // Depth of open elements whose text keeps its line ends and blanks (pre, textarea, …).
     int m_preformatted = 0;
-    // A start tag that a server block interrupted: the tag goes on after the block's "%>", in the
-    // state the block found it.
+    // A start tag or comment that a server block interrupted: it goes on after the block's "%>", in
+    // the state the block found it.
     struct OpenTag
     {
         bool open = false;
+        bool comment = false;
         TagState state = TagState::BeforeName;
         char16_t quote = 0; // the quote of the value the block stands in, or 0
         QString name;       // the tag's name as written
@@ -223,8 +227,9 @@ private:
     // The tokens of the HTML item at hand that are parts of a quoted value printed as one: a value cut
     // by a server block, a value in single quotes.
     std::vector<size_t> m_valuePieces;
-    // Whether the HTML item at hand is the rest of a tag a server block interrupted.
+    // Whether the HTML item at hand is the rest of a tag or comment a server block interrupted.
     bool m_itemContinuesTag = false;
+    bool m_itemContinuesComment = false;
     // What the files of each folder were decoded as in the current run.
     FolderEncodings m_folderEncodings;
 };

@@ -197,12 +197,23 @@ void clsCodeProcessor::printQuotedValue(QStringView value)
     }
 }
 
-void clsCodeProcessor::printComment(QStringView text)
+void clsCodeProcessor::printCommentAndClose(QStringView text, QStringView close)
+{
+    // A comment a server block cut goes on right after the block: no blank is added before it.
+    const bool cut = close.isEmpty() && m_openTag.open;
+    printComment(text, !cut);
+    SetFonts(tokenclass::Elements);
+    if (!isChar(close, u'\r'))
+        DrawText(close);
+}
+
+void clsCodeProcessor::printComment(QStringView text, bool spaceAfter)
 {
     QString spaced;
     spaced.reserve(text.size() + 1);
     spaced += text;
-    spaced += u' ';
+    if (spaceAfter)
+        spaced += u' ';
     const auto lines = QStringView(spaced).split(u'\r');
     SetFonts(tokenclass::Comments);
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -257,6 +268,10 @@ void clsCodeProcessor::outputHTML(const TokenViews& tokens)
         }
 
         const clsLanguageOptions& html = Options().HTMLOptions;
+        if (m_itemContinuesComment) {
+            printCommentAndClose(tokens.front(), tokens.size() > 2 ? tokens[1] : kCR);
+            return;
+        }
         // The rest of a tag a server block interrupted holds attributes, not a new tag.
         const bool tag = !m_itemContinuesTag && isTagList(tokens);
         size_t nextPiece = 0;
@@ -363,12 +378,10 @@ void clsCodeProcessor::outputTag(const TokenViews& tokens, int& cursor)
         DrawText(u">");
         OutputLineBreaks(profile.InsideStart);
     } else if (elementName.startsWith(u"!--")) {
-        printComment(nextToken(tokens, cursor));
-        const QStringView close = nextToken(tokens, cursor); // "-->", empty when the file ends first
-        SetFonts(tokenclass::Elements);
-        if (!isChar(close, u'\r'))
-            DrawText(close);
-        OutputLineBreaks(profile.After);
+        const QStringView text = nextToken(tokens, cursor);
+        printCommentAndClose(text, nextToken(tokens, cursor));
+        if (!m_openTag.open)
+            OutputLineBreaks(profile.After);
     }
 }
 

@@ -220,6 +220,29 @@ qsizetype quotedValueLength(QStringView rest, char16_t quote, bool* closed)
 
 } // namespace
 
+// A comment's text up to its "-->", or up to a server block inside it (the server runs it before any
+// browser sees the comment): the comment goes on after the block. An unterminated comment runs to
+// the end of the file, and gets no "-->" the file does not have.
+void clsCodeProcessor::takeCommentPart(SourceBuffer& buffer, TokenViews& tokens)
+{
+    const QStringView rest = buffer.rest();
+    const qsizetype end = buffer.indexOf(u"-->");
+    const qsizetype block = rest.left(end < 0 ? rest.size() : end).indexOf(u"<%");
+    m_openTag.open = block >= 0;
+    m_openTag.comment = block >= 0;
+    if (block >= 0) {
+        tokens.push_back(buffer.take(block));
+        tokens.push_back(QStringView());
+    } else if (end >= 0) {
+        tokens.push_back(buffer.take(end));
+        buffer.consume(3);
+        tokens.push_back(kCommentClose);
+    } else {
+        tokens.push_back(buffer.take(rest.size()));
+        tokens.push_back(QStringView());
+    }
+}
+
 bool clsCodeProcessor::blockGoesOnInTag(const TokenViews& tokens) const
 {
     return m_openTag.open && g_iScriptSide == 0 && scripttokens::endsWithTerminator(tokens, u"%>");
@@ -273,6 +296,7 @@ void clsCodeProcessor::parseHTML(SourceBuffer& buffer, TokenViews& tokens, std::
 {
     m_valuePieces.clear();
     m_itemContinuesTag = m_openTag.open;
+    m_itemContinuesComment = m_openTag.open && m_openTag.comment;
     mendwick::GuardUntraced("clsCodeProcessor", "ParseHTML", [&] {
         // A tag a server block interrupted goes on where the block left it; otherwise preformatted
         // text keeps its line ends and blanks, leading ones included.
@@ -280,6 +304,10 @@ void clsCodeProcessor::parseHTML(SourceBuffer& buffer, TokenViews& tokens, std::
         const bool preformatted = !continuing && m_preformatted > 0 && !buffer.startsWith(u"<");
         if (!preformatted && !continuing)
             buffer.skipWhitespace();
+        if (m_itemContinuesComment) {
+            takeCommentPart(buffer, tokens);
+            return;
+        }
         const qsizetype matched = preformatted || continuing ? 0 : tagMatch(buffer.rest());
         const bool inTag = continuing || matched > 0;
         const qsizetype start = buffer.position();
@@ -314,16 +342,7 @@ void clsCodeProcessor::parseHTML(SourceBuffer& buffer, TokenViews& tokens, std::
                 return;
             }
             if (written == u"<!--") {
-                const qsizetype end = buffer.indexOf(u"-->");
-                if (end >= 0) {
-                    tokens.push_back(buffer.take(end));
-                    buffer.consume(3);
-                    tokens.push_back(kCommentClose);
-                } else {
-                    // Unterminated: its text is printed, and no "-->" the file does not have.
-                    tokens.push_back(buffer.take(buffer.size()));
-                    tokens.push_back(QStringView());
-                }
+                takeCommentPart(buffer, tokens);
                 return;
             }
             if (written == u"<!" || written == u"<?") {

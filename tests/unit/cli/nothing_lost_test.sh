@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Every character of the reference inputs, the sample page and (when the corpus generator is built) a
-# generated corpus reaches its listing: the shared nothing-lost checker over the JSON dump.
+# generated corpus reaches its listing, and no run draws a line end or other layout control character
+# (CR, LF, TAB, FF, VT, NEL, U+2028, U+2029): the shared nothing-lost checker over the JSON dump fails
+# on either.
 # usage: nothing_lost_test.sh EXPORTER SOURCE_DIR [CORPUS_GENERATOR]
 set -u
 exe="$1"
