@@ -172,7 +172,7 @@ void takeDeclaration(SourceBuffer& buffer, TokenViews& tokens, bool quotesHold)
     for (qsizetype i = 0; i < rest.size(); ++i) {
         if (rest.at(i) == u'"' && quotesHold) {
             const qsizetype close = rest.indexOf(u'"', i + 1);
-            if (close > 0 && scan::restOfLine(rest.mid(i)) > close - i)
+            if (close > 0 && !rest.mid(i + 1, close - i - 1).contains(u'\r'))
                 i = close;
         } else if (rest.at(i) == u'>') {
             tokens.push_back(rest.left(i));
@@ -225,9 +225,20 @@ qsizetype quotedValueLength(QStringView rest, char16_t quote, bool* closed)
 // the end of the file, and gets no "-->" the file does not have.
 void clsCodeProcessor::takeCommentPart(SourceBuffer& buffer, TokenViews& tokens)
 {
+    // One pass to whichever comes first: a comment with many server blocks is read once.
     const QStringView rest = buffer.rest();
-    const qsizetype end = buffer.indexOf(u"-->");
-    const qsizetype block = rest.left(end < 0 ? rest.size() : end).indexOf(u"<%");
+    qsizetype end = -1;
+    qsizetype block = -1;
+    for (qsizetype i = 0; i + 1 < rest.size(); ++i) {
+        if (rest.at(i) == u'<' && rest.at(i + 1) == u'%') {
+            block = i;
+            break;
+        }
+        if (rest.at(i) == u'-' && rest.at(i + 1) == u'-' && i + 2 < rest.size() && rest.at(i + 2) == u'>') {
+            end = i;
+            break;
+        }
+    }
     m_openTag.open = block >= 0;
     m_openTag.comment = block >= 0;
     if (block >= 0) {
