@@ -171,6 +171,9 @@ public:
     int32_t ZoomMode = 3;
     int16_t LineNumberStep = 1;
     bool LineNumbersRequired = true;
+    // The gutter numbers the lines of the source file rather than those of the listing, so that a
+    // line named in a server's error message can be found.
+    bool LineNumbersFromSource = false;
     int32_t ResetLineNumbersOn = 1;
     clsLanguageOptions VBScriptOptions;
     clsLanguageOptions JScriptOptions;

@@ -35,7 +35,7 @@ template <typename R> struct StoredField
 using O = clsOptions;
 
 // The root key in the order it is written. "Always Show Custom Window" is written, never read;
-// "Source Encoding" carries this build's own setting.
+// "Source Encoding" and "Line Numbers From Source" carry this build's own settings.
 const StoredField<O> kRootFields[] = {
     {"Device", &O::Device},
     {"Page Border", &O::PageBorder},
@@ -65,6 +65,7 @@ const StoredField<O> kRootFields[] = {
     {"Print Line Numbers", &O::LineNumbersRequired},
     {"Reset Line Numbers On", &O::ResetLineNumbersOn},
     {"Line Number Step", &O::LineNumberStep},
+    {"Line Numbers From Source", &O::LineNumbersFromSource},
     {"Show Files In SubFolders", &O::ShowFilesInSubFolders},
     {"Server Side Scripting Language", &O::ServerSideScriptingLanguage},
     {"Client Side Scripting Language", &O::ClientSideScriptingLanguage},
@@ -103,6 +104,7 @@ const char* const kRootLoadOrder[] = {
     "Server Side Scripting Language",
     "Client Side Scripting Language",
     "Line Number Step",
+    "Line Numbers From Source",
     "Source Encoding",
     "Recent Home Sites",
 };

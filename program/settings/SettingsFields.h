@@ -68,6 +68,7 @@ template <typename V> void forEachScalarSetting(clsOptions& o, V&& v)
     v("ZoomMode", o.ZoomMode);
     v("LineNumberStep", o.LineNumberStep);
     v("LineNumbersRequired", o.LineNumbersRequired);
+    v("LineNumbersFromSource", o.LineNumbersFromSource);
     v("ResetLineNumbersOn", o.ResetLineNumbersOn);
     v("SourceEncoding", o.SourceEncoding);
 }

@@ -31,6 +31,7 @@ TEST(Options, DefaultsIncludeScreenRelativeSizes)
     EXPECT_EQ(o.ZoomMode, 3);
     EXPECT_EQ(o.LineNumberStep, 1);
     EXPECT_TRUE(o.LineNumbersRequired);
+    EXPECT_FALSE(o.LineNumbersFromSource); // listings stay numbered as they always were
     EXPECT_EQ(o.SourceEncoding, QStringLiteral("auto"));
     EXPECT_EQ(o.Fonts.size(), 12u);
     EXPECT_EQ(o.HeaderCodes.size(), 2u);

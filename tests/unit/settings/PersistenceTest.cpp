@@ -236,6 +236,8 @@ TEST_F(PersistenceTest, StoredTextsLoadAsTheRulesSay)
          [](const clsOptions& o) { return !o.ViewExportedFile; }},
         {"\"-1\" reads as true", "", "Toolbar Visible", "-1",
          [](const clsOptions& o) { return o.ToolbarVisible; }},
+        {"source line numbers", "", "Line Numbers From Source", "-1",
+         [](const clsOptions& o) { return o.LineNumbersFromSource; }},
         {"\"True\" reads as true", "Bitmaps", "New Page After", "True",
          [](const clsOptions& o) { return o.bmNewPageAfter; }},
         {"letters in Columns give the default", "", "Columns", "three",

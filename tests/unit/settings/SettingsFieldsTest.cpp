@@ -25,6 +25,9 @@ TEST(SettingsFields, SetByNameTable)
         {"LineNumbersRequired", "no", true, "0"},
         {"LineNumbersRequired", "-1", true, "1"},
         {"LineNumbersRequired", "maybe", false, nullptr},
+        {"LineNumbersFromSource", "1", true, "1"},
+        {"LineNumbersFromSource", "off", true, "0"},
+        {"LineNumbersFromSource", "2", false, nullptr},
         {"MarginLeft", "1.25", true, "1.25"},
         {"MarginLeft", "wide", false, nullptr},
         {"MeasuringSystem", "cm", true, "cm"},
@@ -73,7 +76,7 @@ TEST(SettingsFields, EveryListedNameReadsBack)
     clsOptions o;
     o.ApplyDefaults(QSize(28800, 16200));
     const QStringList names = SettingNames(o);
-    EXPECT_EQ(names.size(), 57 + 3 * 12 + 12 * 6 + 2 * 3);
+    EXPECT_EQ(names.size(), 58 + 3 * 12 + 12 * 6 + 2 * 3);
     for (const QString& name : names)
         EXPECT_TRUE(SettingValueByName(o, name).has_value()) << name.toStdString();
 }
