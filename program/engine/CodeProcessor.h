@@ -3,6 +3,7 @@
 #include "EngineHost.h"
 #include "EngineState.h"
 #include "SourceBuffer.h"
+#include "SourceLines.h"
 #include "SourceReader.h"
 
 #include <PageSink.h>
@@ -153,6 +154,14 @@ private:
     // line at the region's indentation.
     void drawLines(QStringView text);
     void beginContinuationLine();
+    // Numbering by the lines of the source file (LineNumbersFromSource): the buffer's lines are
+    // indexed when the setting is on; every printed text is followed through the file, and the first
+    // one of a line that shows decides its number.
+    void beginSourceNumbering(const SourceBuffer& buffer);
+    void endSourceNumbering();
+    void keepRoomForSourceNumber(bool numbered);
+    void followSourceText(QStringView text);
+    void numberFromSource(int32_t line, int32_t printedBefore);
     // The HTML parser and output over token views; made holds the tokens that are not views of the
     // buffer.
     void parseHTML(SourceBuffer& buffer, TokenViews& tokens, std::vector<QString>& made);
@@ -209,6 +218,15 @@ private:
         bool italic = false;
         int32_t color = 0;
     } m_indicatorFont;
+    // The file numbered by its own lines, or none: a listing numbered as it is printed.
+    const SourceBuffer* m_numberedSource = nullptr;
+    SourceLines m_sourceLines;
+    // The line begun last has its gutter's room for a number and waits for the text that decides it;
+    // a continuation line since has left the gutter behind.
+    bool m_sourceLinePending = false;
+    bool m_sourceGutterOnLine = false;
+    // Digits the gutter keeps room for: five, more for a file of more lines.
+    int m_sourceDigits = 5;
     // The tokens of the HTML item being printed, kept from item to item for their storage.
     TokenViews m_itemTokens;
     std::vector<QString> m_itemMade;

@@ -390,6 +390,14 @@ void clsCodeProcessor::ProcessFile(const QString& fileName)
             host->displayStatus(QStringLiteral("Generating output.."));
         }
 
+        // A listing numbered by the file's own lines follows the buffer while it lives.
+        struct SourceNumbering
+        {
+            clsCodeProcessor& processor;
+            ~SourceNumbering() { processor.endSourceNumbering(); }
+        } sourceNumbering{*this};
+        beginSourceNumbering(buffer);
+
         trace.Stage("Output a line number");
         OutputLineNumber();
 

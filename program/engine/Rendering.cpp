@@ -52,6 +52,18 @@ qsizetype lineEndIndex(QStringView text, qsizetype from = 0)
     return -1;
 }
 
+// Appends a line number as the gutter prints it: five digits at least, zero-padded.
+void appendLineNumber(char16_t* out, qsizetype& length, int32_t number)
+{
+    char digits[16];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+    const qsizetype count = end - digits;
+    for (qsizetype pad = count; pad < 5; ++pad)
+        out[length++] = u'0';
+    for (qsizetype i = 0; i < count; ++i)
+        out[length++] = char16_t(digits[i]);
+}
+
 } // namespace
 
 void clsCodeProcessor::OutputLineNumber()
@@ -77,14 +89,12 @@ void clsCodeProcessor::OutputLineNumber()
                 }
             }
             const int32_t step = o.LineNumberStep == 0 ? 1 : o.LineNumberStep;
-            if (g_lLineNumber % step == 0) {
-                char digits[16];
-                const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, g_lLineNumber);
-                const qsizetype count = end - digits;
-                for (qsizetype pad = count; pad < 5; ++pad)
-                    gutter[length++] = u'0';
-                for (qsizetype i = 0; i < count; ++i)
-                    gutter[length++] = char16_t(digits[i]);
+            if (m_numberedSource) [[unlikely]] {
+                // The number's room is kept; the line's first printed text tells its source line.
+                for (int i = 0; i < m_sourceDigits; ++i)
+                    gutter[length++] = u' ';
+            } else if (g_lLineNumber % step == 0) {
+                appendLineNumber(gutter, length, g_lLineNumber);
             } else {
                 for (int i = 0; i < 5; ++i)
                     gutter[length++] = u' ';
@@ -115,6 +125,8 @@ void clsCodeProcessor::OutputLineNumber()
                 gutter[length + 1] = u' ';
                 g_lLineNumberWidth = s.TextWidth(QStringView(gutter, length + 2));
             }
+            if (m_numberedSource) [[unlikely]]
+                keepRoomForSourceNumber(o.LineNumbersRequired);
         } else if (o.LineNumbersRequired) {
             // A line that gets no gutter keeps the room of the widest number.
             g_lLineNumberWidth = s.TextWidth(u"999999999");
@@ -132,6 +144,7 @@ void clsCodeProcessor::OutputLineBreaks(int32_t count)
 void clsCodeProcessor::beginContinuationLine()
 {
     PrintSurface& s = Surface();
+    m_sourceGutterOnLine = false;
     s.AddParagraph(QString());
     // Measured in the line's own font, which is back in force after the mark.
     const double mark = s.TextWidth(kContinuationMark);
@@ -154,6 +167,8 @@ void clsCodeProcessor::DrawText(QStringView text)
         return;
     }
     mendwick::GuardUntraced("clsCodeProcessor", "DrawText", [&] {
+        if (m_numberedSource) [[unlikely]]
+            followSourceText(text);
         if (indicatorDue(m_indicatorPage, m_indicatorColumn))
             drawScriptIndicatorBox();
         if (g_bCancelled)
@@ -198,6 +213,94 @@ void clsCodeProcessor::drawLines(QStringView text)
         from = end + 1;
     }
     DrawText(text.mid(from));
+}
+
+void clsCodeProcessor::beginSourceNumbering(const SourceBuffer& buffer)
+{
+    endSourceNumbering();
+    const clsOptions& o = Options();
+    if (!o.LineNumbersFromSource || !o.LineNumbersRequired)
+        return;
+    m_sourceLines.reset(buffer.slice(0, buffer.totalLength()));
+    m_numberedSource = &buffer;
+    // Room for the file's last number: as many digits as numbering the listing would take there.
+    int digits = 1;
+    for (qsizetype lines = m_sourceLines.lineCount(); lines >= 10; lines /= 10)
+        ++digits;
+    m_sourceDigits = std::max(5, digits);
+}
+
+void clsCodeProcessor::endSourceNumbering()
+{
+    m_numberedSource = nullptr;
+    m_sourceLines.clear();
+    m_sourceLinePending = false;
+    m_sourceGutterOnLine = false;
+    m_sourceDigits = 5;
+}
+
+// A line begun with room for its number, which waits for the line's first text. Digits wider than
+// blanks (a proportional font) take the room they take on a line numbered as printed, so the code
+// starts where it would there.
+void clsCodeProcessor::keepRoomForSourceNumber(bool numbered)
+{
+    m_sourceLinePending = numbered;
+    m_sourceGutterOnLine = numbered;
+    if (!numbered)
+        return;
+    static constexpr char16_t kZeros[] = u"00000000000000000000";
+    static constexpr char16_t kBlanks[] = u"                    ";
+    PrintSurface& s = Surface();
+    const qsizetype digits = std::min<qsizetype>(m_sourceDigits, std::size(kZeros) - 1);
+    const double wider = s.TextWidth(QStringView(kZeros, digits)) - s.TextWidth(QStringView(kBlanks, digits));
+    if (wider > 0) {
+        s.setCurrentX(s.CurrentX() + wider);
+        g_lLineNumberWidth += wider;
+    }
+}
+
+void clsCodeProcessor::followSourceText(QStringView text)
+{
+    const qsizetype consumed = m_numberedSource->position();
+    if (!m_sourceLinePending) {
+        m_sourceLines.follow(text, consumed);
+        return;
+    }
+    const int32_t printedBefore = m_sourceLines.lastPrintedLine();
+    const qsizetype at = m_sourceLines.follow(text, consumed);
+    if (at >= 0)
+        numberFromSource(m_sourceLines.lineAt(at), printedBefore);
+}
+
+// The line's first text has shown on which source line the line begins. A line that goes on with a
+// source line printed before gets no number; the others follow the step as printed numbers do.
+void clsCodeProcessor::numberFromSource(int32_t line, int32_t printedBefore)
+{
+    m_sourceLinePending = false;
+    const clsOptions& o = Options();
+    const int32_t step = o.LineNumberStep == 0 ? 1 : o.LineNumberStep;
+    if (line <= printedBefore || line % step != 0 || !m_sourceGutterOnLine)
+        return;
+    // The number goes into the room its gutter kept: the line's first run, wherever a taller run may
+    // have moved the line since.
+    PrintSurface& s = Surface();
+    const std::vector<TextRun>& runs = s.document().pages().back().runs;
+    auto gutter = runs.rbegin();
+    while (gutter != runs.rend() && !(gutter->lineStart && gutter->role == ItemRole::Body))
+        ++gutter;
+    if (gutter == runs.rend())
+        return;
+    const double gutterX = gutter->x;
+    char16_t digits[16];
+    qsizetype length = 0;
+    appendLineNumber(digits, length, line);
+    const PrintSurface::FontState saved = s.SaveFont();
+    const double x = s.CurrentX();
+    s.styles().Apply(tokenclass::LineNumbers);
+    s.setCurrentX(gutterX + s.TextWidth(u" "));
+    s.AddText(QStringView(digits, length));
+    s.RestoreFont(saved);
+    s.setCurrentX(x);
 }
 
 // A text wider than a whole line, printed as if character by character: every character goes on
