@@ -334,6 +334,48 @@ TEST_F(ExportRoundTripTest, WrappedLinesAndProcedureHeadersStandWhereThePageHasT
     }
 }
 
+// Numbered by the source file's lines, each format shows the numbers in the gutter as the page does:
+// the text in the gutter's columns, RTF, HTML and PDF read back to that text.
+TEST_F(ExportRoundTripTest, SourceLineNumbersShowInEveryFormat)
+{
+    Options().LineNumbersFromSource = true;
+    const QStringList expected = listingLines(expectedText());
+    QStringList numbers;
+    for (const QString& line : expected)
+        if (line.size() > 6 &&
+            std::all_of(line.begin() + 1, line.begin() + 6, [](QChar c) { return c.isDigit(); }))
+            numbers << line.mid(1, 5);
+    // Line 2's "<%" goes on the listing line of line 1.
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("00001"), QStringLiteral("00003"), QStringLiteral("00004"),
+                                    QStringLiteral("00005"), QStringLiteral("00006")}))
+        << expected.join(u'\n').toStdString();
+    EXPECT_EQ(listingLines(readRtf(read(exportAs(4, QStringLiteral("page.rtf")))).plainText()), expected);
+    EXPECT_EQ(listingLines(htmlText(read(exportAs(1, QStringLiteral("page.html"))))), expected);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    // As the PDF shows it: blanks collapsed, and no emoji, which it carries without a text mapping.
+    const auto withoutEmoji = [](QStringList lines) {
+        for (QString& line : lines)
+            line.remove(QRegularExpression(QStringLiteral("[\\x{10000}-\\x{10FFFF}] ?")));
+        return lines;
+    };
+    const QStringList shown = withoutEmoji(listingLines(expected.join(u'\n'), true));
+    ResetEngineState();
+    CodeProcessor().setHost(&host);
+    run({QStringLiteral("page.asp")});
+    const QString pdf = dir.filePath(QStringLiteral("numbered.pdf"));
+    QString error;
+    ExportRequest request;
+    request.fileName = pdf;
+    request.format = 99;
+    ASSERT_TRUE(writeExport(doc(), request, &error)) << error.toStdString();
+    QProcess process;
+    process.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(withoutEmoji(listingLines(QString::fromUtf8(process.readAllStandardOutput()), true)), shown);
+}
+
 TEST_F(ExportRoundTripTest, PdfTextIsTheListing)
 {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
