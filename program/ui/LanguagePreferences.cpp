@@ -133,6 +133,13 @@ QWidget* LanguagePreferences::buildLineNumbersTab()
     m_step->setObjectName(QStringLiteral("txtLineNumberStep"));
     m_step->setAccessibleName(QStringLiteral("Print line numbers every so many lines"));
     layout->addLayout(boxInSentence(m_lineNumbers, m_step, QStringLiteral("lines"), page));
+    m_fromSource =
+        checkBox(QStringLiteral("Number lines as in the &source file"), "chkLineNumbersFromSource", page);
+    m_fromSource->setAccessibleName(QStringLiteral("Number lines as in the source file"));
+    m_fromSource->setToolTip(
+        QStringLiteral("Each line shows the number of the source file's line it begins on, as server error "
+                       "messages name them"));
+    layout->addWidget(m_fromSource);
 
     auto* restart = group(QStringLiteral("Restart Numbering:"), page);
     auto* options = new QVBoxLayout(restart);
@@ -336,6 +343,14 @@ void LanguagePreferences::connectHandlers()
     connect(m_defaults, &QPushButton::clicked, this, &LanguagePreferences::resetFontsClick);
 
     connect(m_lineNumbers, &QCheckBox::toggled, this, &LanguagePreferences::lineNumbersClick);
+    connect(m_fromSource, &QCheckBox::toggled, this, [this, &options](bool ticked) {
+        if (m_loading)
+            return;
+        traced("chkLineNumbersFromSource_Click", [&](auto&) {
+            options.LineNumbersFromSource = ticked;
+            preview();
+        });
+    });
     connect(m_restart, &QButtonGroup::idToggled, this, [this, &options](int id, bool checked) {
         if (!checked || m_loading)
             return;
@@ -468,6 +483,7 @@ void LanguagePreferences::FormLoad()
         ShowFontsFor(first);
 
         m_lineNumbers->setChecked(options.LineNumbersRequired);
+        m_fromSource->setChecked(options.LineNumbersFromSource);
         lineNumbersClick(); // its enabling runs while loading too
         if (QAbstractButton* button = m_restart->button(options.ResetLineNumbersOn))
             button->setChecked(true);
@@ -584,6 +600,7 @@ void LanguagePreferences::lineNumbersClick()
         if (!m_loading)
             Options().LineNumbersRequired = ticked;
         m_step->setEnabled(ticked);
+        m_fromSource->setEnabled(ticked);
         for (QAbstractButton* button : m_restart->buttons())
             button->setEnabled(ticked);
         preview();
@@ -732,6 +749,7 @@ void LanguagePreferences::ConfigureTabOrder()
         case LineNumbersTab:
             order.Add(m_lineNumbers);
             order.Add(m_step);
+            order.Add(m_fromSource);
             addGroup(m_restart);
             break;
         case HtmlTab:
@@ -772,6 +790,7 @@ void LanguagePreferences::ConfigureTabOrder()
         order.SetTabOrder();
         // Ordering enables what it lists; what stands disabled for a reason stays so.
         m_step->setEnabled(numbering);
+        m_fromSource->setEnabled(numbering);
         for (QAbstractButton* button : m_restart->buttons())
             button->setEnabled(numbering);
         m_tab[1]->setEnabled(vbIndent);

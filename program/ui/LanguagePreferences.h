@@ -75,6 +75,7 @@ private:
     // "Line Numbers"
     QCheckBox* m_lineNumbers = nullptr;
     NumberBox* m_step = nullptr;
+    QCheckBox* m_fromSource = nullptr;
     QButtonGroup* m_restart = nullptr;
     // "HTML": the line-break boxes before, inside start, inside end, after
     QListWidget* m_elements = nullptr;

@@ -24,6 +24,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -562,13 +564,88 @@ TEST_F(PreferenceDialogsTest, UntickingLineNumbersDisablesStepAndRestart)
     child<QTabWidget>(&dialog, "tabMain")->setCurrentIndex(LanguagePreferences::LineNumbersTab);
     child<QCheckBox>(&dialog, "chkLineNumbersRequired")->click();
     EXPECT_FALSE(Options().LineNumbersRequired);
-    for (const char* name : {"txtLineNumberStep", "OptRestartLineNumbers1", "OptRestartLineNumbers2"})
+    for (const char* name : {"txtLineNumberStep", "chkLineNumbersFromSource", "OptRestartLineNumbers1",
+                             "OptRestartLineNumbers2"})
         EXPECT_FALSE(child<QWidget>(&dialog, name)->isEnabled()) << name;
     // Ordering the tab again leaves them so.
     dialog.ConfigureTabOrder();
     EXPECT_FALSE(child<QWidget>(&dialog, "txtLineNumberStep")->isEnabled());
+    EXPECT_FALSE(child<QWidget>(&dialog, "chkLineNumbersFromSource")->isEnabled());
     dialog.flushPreview();
     EXPECT_FALSE(sampleText(dialog).contains(QStringLiteral("00001")));
+}
+
+// The numbers in the sample's gutters, in the order drawn.
+QStringList sampleNumbers(PreferenceDialog& dialog)
+{
+    const Document& document = dialog.sampleSurface().document();
+    QStringList numbers;
+    for (const Page& page : document.pages())
+        for (const TextRun& run : page.runs) {
+            const QString text = document.textOf(run).trimmed().toString();
+            if (document.styleNames()[run.style] == tokenclass::LineNumbers && !text.isEmpty() &&
+                std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+                numbers << text;
+        }
+    return numbers;
+}
+
+TEST_F(PreferenceDialogsTest, NumberingLinesAsInTheSourceFileIsStoredAndDrawnAtOnce)
+{
+    Options().LineNumbersFromSource = false;
+    LanguagePreferences& dialog = openLanguage();
+    auto* tabs = child<QTabWidget>(&dialog, "tabMain");
+    tabs->setCurrentIndex(LanguagePreferences::LineNumbersTab);
+    auto* box = child<QCheckBox>(&dialog, "chkLineNumbersFromSource");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(QString(box->text()).remove(u'&'), QStringLiteral("Number lines as in the source file"));
+    EXPECT_EQ(box->accessibleName(), QStringLiteral("Number lines as in the source file"));
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(tabs->widget(LanguagePreferences::LineNumbersTab)->isAncestorOf(box));
+
+    // Its mnemonic is the only one of its letter on the tab and on the dialog around the tabs.
+    const QKeySequence mnemonic = QKeySequence::mnemonic(box->text());
+    ASSERT_FALSE(mnemonic.isEmpty());
+    int sharing = 0;
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        const bool onTab = tabs->widget(LanguagePreferences::LineNumbersTab)->isAncestorOf(widget);
+        if (!onTab && tabs->isAncestorOf(widget))
+            continue;
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        else if (auto* label = qobject_cast<QLabel*>(widget))
+            text = label->text();
+        sharing += !text.isEmpty() && QKeySequence::mnemonic(text) == mnemonic ? 1 : 0;
+    }
+    EXPECT_EQ(sharing, 1);
+
+    // Ticked: stored at once and the sample drawn again, numbered by the sample file's own lines.
+    const QStringList printed = sampleNumbers(dialog);
+    ASSERT_GT(printed.size(), 10);
+    EXPECT_EQ(printed.first(), QStringLiteral("00001"));
+    const int drawn = dialog.samplesDrawn();
+    box->click();
+    EXPECT_TRUE(Options().LineNumbersFromSource);
+    dialog.flushPreview();
+    EXPECT_EQ(dialog.samplesDrawn(), drawn + 1);
+    const QStringList fromSource = sampleNumbers(dialog);
+    EXPECT_FALSE(fromSource.isEmpty());
+    EXPECT_NE(fromSource, printed);
+    box->click();
+    EXPECT_FALSE(Options().LineNumbersFromSource);
+    dialog.flushPreview();
+    EXPECT_EQ(sampleNumbers(dialog), printed);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+
+    // A stored choice is shown when the dialog opens, and opening it stores nothing.
+    language.reset();
+    Options().LineNumbersFromSource = true;
+    LanguagePreferences& again = openLanguage();
+    EXPECT_TRUE(child<QCheckBox>(&again, "chkLineNumbersFromSource")->isChecked());
+    EXPECT_TRUE(Options().LineNumbersFromSource);
+    EXPECT_EQ(sampleNumbers(again), fromSource);
 }
 
 TEST_F(PreferenceDialogsTest, LineBreakBoxesRewriteOnlyTheElementChanged)
