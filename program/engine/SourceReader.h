@@ -48,12 +48,14 @@ private:
 // @charset) when it reads every byte; UTF-16 by its zero bytes; valid UTF-8; the detector's answer
 // when it reads every byte and rests on enough text; the declaration or the detector's answer when
 // all but a few stray bytes read; the encoding most files of the same folder were read as (when
-// memory is given); GB18030, Big5 or Shift_JIS when the detector's answer failed and they give CJK
-// text; the detector's guess from little text; windows-1252 last. Any other encoding name overrides
-// all of this, and a name no decoder knows fails with an error. Missing files, folders, devices and
-// unreadable files fail with a message naming the path; content never fails: binary bytes decode to
-// something, NUL bytes stay U+0000, and invalid sequences become U+FFFD only under a byte order mark,
-// an override, or as the few strays of an otherwise clean reading.
+// memory is given); GB18030, Big5 or Shift_JIS when every high byte pairs as that code page pairs
+// them and they are mostly its everyday characters (when the detector's sure answer failed to read
+// the bytes, CJK text of its common rows will do); the detector's guess from little text, unless it
+// is a DOS or Mac code page; windows-1252 last. Any other encoding name overrides all of this, and a
+// name no decoder knows fails with an error. Missing files, folders, devices and unreadable files
+// fail with a message naming the path; content never fails: binary bytes decode to something, NUL
+// bytes stay U+0000, and invalid sequences become U+FFFD only under a byte order mark, an override,
+// or as the few strays of an otherwise clean reading.
 SourceText readSourceFile(const QString& path, const QString& encoding, FolderEncodings* memory = nullptr);
 
 // A file whose name is not valid in the locale's encoding cannot be opened by its decoded name: the

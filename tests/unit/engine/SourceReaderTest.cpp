@@ -280,10 +280,14 @@ std::vector<DecodeCase> decodeCases()
         {"Utf16DeclaredIn8BitText", westernPage("<% Response.CodePage = 1200 %>Caf\xE9"), "auto",
          "windows-1252", QString::fromUtf8(westernPage("<% Response.CodePage = 1200 %>Café"))},
         // Only a declaration counts: a script variable or the words in text are not one.
-        {"CharsetInTextIsNoDeclaration", gbkPage("<% CodePage = 936 %>\r\n<p>Use charset=gb2312.</p>\r\n"),
+        // "Größe" reads as GBK too (F6 DF), so only a real declaration would make it Chinese.
+        {"CharsetInTextIsNoDeclaration",
+         shortPage("<% CodePage = 936 %>\r\n<p>Use charset=gb2312.</p>\r\n", "Arial",
+                   "Gr\xF6\xDF"
+                   "e"),
          "auto", "windows-1252",
          QString::fromUtf8(
-             shortPage("<% CodePage = 936 %>\r\n<p>Use charset=gb2312.</p>\r\n", "ËÎÌå", "ÇëÖØÐÂÊäÈë"))},
+             shortPage("<% CodePage = 936 %>\r\n<p>Use charset=gb2312.</p>\r\n", "Arial", "Größe"))},
         {"BomOutranksDeclaration", "\xEF\xBB\xBF<meta charset=gb2312>\xE5\xAE\x8B", "auto", "UTF-8",
          utf8("<meta charset=gb2312>宋")},
         // GBK that detection takes for UTF-8 is not printed as U+FFFD.
@@ -520,6 +524,119 @@ TEST(SourceReader, DeclarationsAreFoundAtEveryOffset)
     }
 }
 
+// Pages of a few words, each printed on its own: a title, a message box, a font name. The detector has
+// next to nothing to go on and guesses a single-byte code page (windows-1252, windows-1256, a DOS code
+// page); double-byte text must still come out as such, and Western text must not turn into it.
+QByteArray titlePage(const QByteArray& title)
+{
+    return "<html>\r\n<head><title>" + title +
+           "</title></head>\r\n<body>\r\n<p>Welcome</p>\r\n</body>\r\n</html>\r\n";
+}
+
+QByteArray alertPage(const QByteArray& message)
+{
+    return "<script language=\"VBScript\">\r\nSub CheckForm()\r\n  If document.form1.user.value = \"\" "
+           "Then\r\n"
+           "    alert(\"" +
+           message + "\")\r\n  End If\r\nEnd Sub\r\n</script>\r\n";
+}
+
+QByteArray styleSheet(const QByteArray& font)
+{
+    return "body { font-family: " + font +
+           "; font-size: 12px; color: #333333 }\r\n.title { font-weight: bold }\r\na:hover { color: #FF0000 "
+           "}\r\n";
+}
+
+QByteArray paragraphPage(const QByteArray& head, const QByteArray& text)
+{
+    return head + "<html><body><p>" + text + "</p></body></html>\r\n";
+}
+
+struct ShortPage
+{
+    const char* name;
+    QByteArray bytes;
+    QString expectedEncoding;
+    QString expectedText;
+};
+
+void PrintTo(const ShortPage& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<ShortPage> shortPages()
+{
+    const auto gbk = [](const char* name, QByteArray (*page)(const QByteArray&), const QByteArray& bytes,
+                        const char* text) {
+        return ShortPage{name, page(bytes), QStringLiteral("GB18030"), QString::fromUtf8(page(text))};
+    };
+    const auto western = [](const char* name, const QByteArray& bytes, const char* text) {
+        return ShortPage{name, paragraphPage("", bytes), QStringLiteral("windows-1252"),
+                         QString::fromUtf8(paragraphPage("", text))};
+    };
+    return {
+        gbk("GbkThreeCharacterTitle", titlePage, "\xC2\xFA\xCC\xEC\xD0\xC7", "满天星"),
+        gbk("GbkAlertInVBScript", alertPage, "\xB2\xCE\xCA\xFD\xB4\xED\xCE\xF3", "参数错误"),
+        gbk("GbkTwoCharacterTitle", titlePage, "\xB5\xE7\xBB\xB0", "电话"),
+        gbk("GbkTitleWithSecondLevelCharacter", titlePage, "\xE4\xAF\xC0\xC0", "浏览"),
+        gbk("GbkFontInEnglishStyleSheet", styleSheet, kSongtiGbk, "宋体"),
+        {"Big5Title", titlePage("\xB2\xA3\xAB\x7E\xA4\xB6\xB2\xD0"), "Big5",
+         QString::fromUtf8(titlePage("產品介紹"))},
+        {"ShiftJisTitle", titlePage("\x89\xEF\x8E\xD0\x8A\x54\x97\x76"), "Shift_JIS",
+         QString::fromUtf8(titlePage("会社概要"))},
+        western("FrenchOneAccent", "Caf\xE9 au lait", "Café au lait"),
+        western("GermanOneAccent", "Herr M\xFCller", "Herr Müller"),
+        western("FrenchThreeAccents", "\xE9 \xE0 \xE7", "é à ç"),
+        western("GermanTwoAccentsSideBySide",
+                "Gr\xF6\xDF"
+                "e",
+                "Größe"),
+        western("GermanCapitalUmlaut", "\xC4hre", "Ähre"),
+        western("FrenchAccentsBetweenLetters", "No\xEBl \xE0 Z\xFCrich", "Noël à Zürich"),
+        western("CopyrightLine", "\xA9 2003 Example Ltd.", "© 2003 Example Ltd."),
+        // Taken for a DOS or Mac code page by the detector on little text.
+        western("SignAfterAccent", "na\xEFve \xB1 2003", "naïve ± 2003"),
+        western("PilcrowAfterUmlaut",
+                "\xDC"
+                "bersetzung \xB6",
+                "Übersetzung ¶"),
+        {"Windows1256Declared",
+         paragraphPage("<meta charset=\"windows-1256\">\r\n", "\xE3\xD1\xCD\xC8\xC7 \xC8\xDF\xE3"),
+         "windows-1256",
+         QString::fromUtf8(paragraphPage("<meta charset=\"windows-1256\">\r\n", "مرحبا بكم"))},
+        {"Windows1256CodePage", paragraphPage("<%@ CodePage=1256 %>\r\n", "\xE3\xD1\xCD\xC8\xC7"),
+         "windows-1256", QString::fromUtf8(paragraphPage("<%@ CodePage=1256 %>\r\n", "مرحبا"))},
+    };
+}
+
+class SourceReaderShortPage : public ::testing::TestWithParam<ShortPage>
+{};
+
+TEST_P(SourceReaderShortPage, PrintedAloneReadsAsWritten)
+{
+    const ShortPage& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = testsupport::writeFile(dir, QStringLiteral("page.asp"), c.bytes);
+    FolderEncodings memory; // a run of this one file
+
+    const SourceText source = readSourceFile(path, QStringLiteral("auto"), &memory);
+
+    ASSERT_TRUE(source.ok) << source.error.toStdString();
+    EXPECT_EQ(source.encoding, c.expectedEncoding);
+    EXPECT_EQ(source.text, c.expectedText) << source.text.toStdString();
+    // The same without a run around it, and the reported name reads the bytes the same way.
+    QString used;
+    EXPECT_EQ(decodeSource(c.bytes, QStringLiteral("auto"), &used, nullptr), c.expectedText);
+    EXPECT_EQ(used, c.expectedEncoding);
+    EXPECT_EQ(decodeSource(c.bytes, used, nullptr, nullptr), c.expectedText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SourceReaderShortPage, ::testing::ValuesIn(shortPages()),
+                         [](const ::testing::TestParamInfo<ShortPage>& info) { return info.param.name; });
+
 TEST(FolderEncodings, RanksByFilesThenByFirstSeen)
 {
     FolderEncodings memory;
@@ -568,9 +685,10 @@ std::vector<FolderCase> folderCases()
     const QByteArray ambiguous = shortPage("", "Arial", "\xA4\xA4\xA4\xE5");
     const QString ambiguousAsGbk = QString::fromUtf8(shortPage("", "Arial", "いゅ"));
     const QString ambiguousAsBig5 = QString::fromUtf8(shortPage("", "Arial", "中文"));
-    const QByteArray thin = gbkPage("");
-    const QString thinAsGbk = gbkPageText("");
-    const QString thinAsWestern = QString::fromUtf8(shortPage("", "ËÎÌå", "ÇëÖØÐÂÊäÈë"));
+    // Read alone, these bytes are Big5 "中文" rather than GBK kana.
+    const QByteArray thin = ambiguous;
+    const QString thinAsGbk = ambiguousAsGbk;
+    const QString thinAlone = ambiguousAsBig5;
     const QByteArray german = westernPage("Gr\xF6\xDF"
                                           "e");
     const QString germanText = QString::fromUtf8(westernPage("Größe"));
@@ -579,10 +697,10 @@ std::vector<FolderCase> folderCases()
         {"ThinFileFollowsDeclaredNeighbour",
          {{"site/default.asp", declaredGbk, "GB18030", declaredGbkText},
           {"site/top.asp", thin, "GB18030", thinAsGbk}}},
-        {"NoNeighbourNoMemory", {{"site/top.asp", thin, "windows-1252", thinAsWestern}}},
+        {"NoNeighbourNoMemory", {{"site/top.asp", thin, "Big5", thinAlone}}},
         {"OtherFolderIsNoNeighbour",
          {{"site/default.asp", declaredGbk, "GB18030", declaredGbkText},
-          {"site/inc/top.asp", thin, "windows-1252", thinAsWestern}}},
+          {"site/inc/top.asp", thin, "Big5", thinAlone}}},
         {"GbkMajority",
          {{"site/a.asp", declaredGbk, "GB18030", declaredGbkText},
           {"site/b.asp", declaredBig5, "Big5", declaredBig5Text},
