@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -1084,7 +1085,10 @@ Decided decided(Decoding&& decoding, bool evidence)
 // At most this many declared or remembered encodings are tried: each costs a pass over the bytes.
 constexpr size_t kMaxCandidates = 4;
 
-Decided detect(QByteArrayView bytes, const QStringList& folderEncodings)
+// Asked only when nothing of the page's own decides: the encodings of its folder, most files first.
+using FolderLookup = std::function<QStringList()>;
+
+Decided detect(QByteArrayView bytes, const FolderLookup& folder)
 {
     if (const auto bom = findBom(bytes)) {
         // The mark is gone, so a second U+FEFF right after it is text and must stay.
@@ -1122,6 +1126,7 @@ Decided detect(QByteArrayView bytes, const QStringList& folderEncodings)
     }
     // What most files of the folder were read as. A double-byte code page must also give CJK text,
     // or a Western page with two accented letters in a row would turn Chinese in a Chinese folder.
+    const QStringList folderEncodings = folder ? folder() : QStringList();
     for (qsizetype i = 0; i < folderEncodings.size() && size_t(i) < kMaxCandidates; ++i) {
         auto decoding = decodeClean(bytes, folderEncodings.at(i));
         if (decoding && (!isCjkDoubleByte(decoding->encoding) || looksLikeCjk(bytes, *decoding, false)))
@@ -1185,12 +1190,11 @@ bool isAuto(const QString& encoding)
 }
 
 // nullopt only when the requested encoding has no decoder.
-std::optional<Decided> decode(QByteArrayView bytes, const QString& encoding,
-                              const QStringList& folderEncodings)
+std::optional<Decided> decode(QByteArrayView bytes, const QString& encoding, const FolderLookup& folder)
 {
     const QString requested = encoding.trimmed();
     if (isAuto(requested))
-        return detect(bytes, folderEncodings);
+        return detect(bytes, folder);
     QString usedName;
     auto text = decodeNamed(bytes, requested, &usedName, false);
     if (!text)
@@ -1202,7 +1206,7 @@ std::optional<Decided> decode(QByteArrayView bytes, const QString& encoding,
 
 QString decodeSource(const QByteArray& bytes, const QString& encoding, QString* usedEncoding, QString* error)
 {
-    std::optional<Decided> result = decode(bytes, encoding, {});
+    std::optional<Decided> result = decode(bytes, encoding, FolderLookup());
     if (usedEncoding)
         *usedEncoding = result ? result->encoding : QString();
     if (error)
@@ -1210,9 +1214,8 @@ QString decodeSource(const QByteArray& bytes, const QString& encoding, QString* 
     return result ? std::move(result->text) : QString();
 }
 
-void FolderEncodings::record(const QString& folder, const QString& encoding)
+void FolderEncodings::count(std::vector<Tally>& tallies, const QString& encoding)
 {
-    std::vector<Tally>& tallies = m_folders[folder];
     const auto it = std::find_if(tallies.begin(), tallies.end(),
                                  [&](const Tally& tally) { return tally.encoding == encoding; });
     if (it != tallies.end())
@@ -1221,15 +1224,125 @@ void FolderEncodings::record(const QString& folder, const QString& encoding)
         tallies.push_back({encoding, 1});
 }
 
-QStringList FolderEncodings::ranked(const QString& folder) const
+QStringList FolderEncodings::mostFirst(std::vector<Tally> tallies)
 {
-    std::vector<Tally> tallies = m_folders.value(folder);
     std::stable_sort(tallies.begin(), tallies.end(),
                      [](const Tally& a, const Tally& b) { return a.files > b.files; });
     QStringList names;
     for (const Tally& tally : tallies)
         names += tally.encoding;
     return names;
+}
+
+void FolderEncodings::record(const QString& folder, const QString& encoding)
+{
+    count(m_folders[folder], encoding);
+}
+
+QStringList FolderEncodings::ranked(const QString& folder) const
+{
+    return mostFirst(m_folders.value(folder));
+}
+
+namespace {
+
+// A vote costs at most this many files and bytes from each: enough to hear from a folder of pages
+// saved by one editor, little beside reading the page itself.
+constexpr qsizetype kMaxVoters = 8;
+constexpr qsizetype kMaxNamesTried = 16;
+constexpr qint64 kVoterBytes = 64 * 1024;
+
+const QStringList& pageExtensions()
+{
+    static const QStringList extensions = {
+        QStringLiteral("asp"), QStringLiteral("inc"), QStringLiteral("htm"), QStringLiteral("html"),
+        QStringLiteral("css"), QStringLiteral("js"),  QStringLiteral("vbs"),
+    };
+    return extensions;
+}
+
+// Whether the leading encoding has won whatever the voters still to come say.
+bool voteIsSettled(std::vector<int> files, qsizetype votesLeft)
+{
+    std::sort(files.begin(), files.end(), std::greater<>());
+    return !files.empty() && files[0] > (files.size() > 1 ? files[1] : 0) + votesLeft;
+}
+
+// The first bytes of a regular file, cut after their last ASCII byte when the file goes on, so that
+// no character is cut in two; nullopt when it cannot be read. Opened without waiting, so that a FIFO
+// (or a link to one) among the pages is passed over rather than read from.
+std::optional<QByteArray> readHead(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    QByteArray bytes = file.read(kVoterBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    if (bytes.size() > kVoterBytes) {
+        qsizetype end = kVoterBytes;
+        while (end > 0 && static_cast<uchar>(bytes[end - 1]) >= 0x80)
+            --end;
+        bytes.truncate(end);
+    }
+    return bytes;
+}
+
+} // namespace
+
+QStringList FolderEncodings::siblingVote(const QString& page)
+{
+    const QFileInfo info(page);
+    const QString folder = info.absolutePath();
+    const QString suffix = info.suffix().toLower();
+    // Pages of the usual kinds vote for one another; a file of another kind hears its own kind too.
+    const bool usual = suffix.isEmpty() || pageExtensions().contains(suffix);
+    const QString key = usual ? folder : folder + QLatin1String("\n*.") + suffix;
+    if (const auto it = m_votes.constFind(key); it != m_votes.cend())
+        return *it;
+
+    QStringList filters;
+    for (const QString& extension : pageExtensions())
+        filters += QStringLiteral("*.") + extension;
+    if (!usual)
+        filters += QStringLiteral("*.") + suffix;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(filters, QDir::Files, QDir::Name);
+    std::vector<Tally> tallies;
+    qsizetype voters = 0;
+    qsizetype tried = 0;
+    for (const QString& name : names) {
+        if (voters == kMaxVoters || tried == kMaxNamesTried)
+            break;
+        if (name == info.fileName())
+            continue;
+        ++tried;
+        const auto head = readHead(dir.filePath(name));
+        if (!head)
+            continue;
+        ++voters;
+        // No folder is asked here: one folder's vote never waits on another's.
+        const Decided sibling = detect(*head, {});
+        if (!sibling.evidence)
+            continue;
+        count(tallies, sibling.encoding);
+        std::vector<int> files;
+        for (const Tally& tally : tallies)
+            files.push_back(tally.files);
+        if (voteIsSettled(std::move(files), kMaxVoters - voters))
+            break;
+    }
+    QStringList vote = mostFirst(std::move(tallies));
+    m_votes.insert(key, vote);
+    return vote;
 }
 
 namespace {
@@ -1309,7 +1422,15 @@ SourceText readSourceFile(const QString& path, const QString& encoding, FolderEn
             return fail(file.errorString());
         result.bytes = bytes->size();
         const QString folder = memory ? info.absolutePath() : QString();
-        auto decoded = decode(*bytes, encoding, memory ? memory->ranked(folder) : QStringList());
+        // The run's own files of the folder first; when it has read none yet, the files beside it.
+        FolderLookup lookup;
+        if (memory) {
+            lookup = [&] {
+                const QStringList ranked = memory->ranked(folder);
+                return ranked.isEmpty() ? memory->siblingVote(info.absoluteFilePath()) : ranked;
+            };
+        }
+        auto decoded = decode(*bytes, encoding, lookup);
         if (!decoded)
             return fail(QStringLiteral("the encoding \"%1\" is not known").arg(encoding.trimmed()));
         if (memory && decoded->evidence)

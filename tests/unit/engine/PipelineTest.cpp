@@ -278,7 +278,7 @@ namespace folionix::test {
 namespace {
 
 // A short page whose bytes say little of their code page is read as its neighbours in the same run
-// were; each run starts without that memory.
+// were; each run starts without that memory and asks the files beside it afresh.
 TEST_F(EngineTest, ShortPageFollowsTheCodePageOfItsFolder)
 {
     const QByteArray gbk = "\xcb\xce\xcc\xe5\xc7\xeb\xd6\xd8\xd0\xc2\xca\xe4\xc8\xeb"; // 宋体请重新输入

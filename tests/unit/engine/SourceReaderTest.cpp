@@ -13,6 +13,8 @@
 #include <ostream>
 #include <vector>
 
+#include <sys/stat.h>
+
 using folionix::decodeSource;
 using folionix::FolderEncodings;
 using folionix::readSourceFile;
@@ -751,6 +753,180 @@ TEST_P(SourceReaderFolders, AmbiguousFilesTakeTheFolderMajority)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SourceReaderFolders, ::testing::ValuesIn(folderCases()),
                          [](const ::testing::TestParamInfo<FolderCase>& info) { return info.param.name; });
+
+// An include file whose only non-ASCII text is a comment banner in GBK box drawing around a few words.
+// Box drawing sits in GB2312's symbol rows and most of it reads as frequent Big5, so alone it comes
+// out as Big5: only the files beside it can tell.
+QByteArray bannerPage(const QByteArray& corners, const QByteArray& line, const QByteArray& side,
+                      const QByteArray& words)
+{
+    const auto part = [&](int i) { return corners.mid(i * corners.size() / 4, corners.size() / 4); };
+    return "<%\r\n'" + part(0) + line.repeated(10) + part(1) + "\r\n'" + side + " " + words + " " + side +
+           "\r\n'" + part(2) + line.repeated(10) + part(3) +
+           "\r\nSet conn = Server.CreateObject(\"ADODB.Connection\")\r\nconn.Open \"dsn=site\"\r\n%>\r\n";
+}
+
+const QByteArray kBannerGbk = bannerPage("\xA9\xB0\xA9\xB4\xA9\xB8\xA9\xBC", "\xA9\xA4", "\xA9\xA6",
+                                         "\xCA\xFD\xBE\xDD\xBF\xE2\xC1\xAC\xBD\xD3");
+const QString kBannerText = QString::fromUtf8(bannerPage("┌┐└┘", "─", "│", "数据库连接"));
+
+struct Sibling
+{
+    enum Kind
+    {
+        File,
+        Fifo,
+        LinkToFifo, // to the sibling before it
+    };
+    const char* name;
+    QByteArray bytes;
+    Kind kind = File;
+};
+
+struct SiblingCase
+{
+    const char* name;
+    const char* page; // file name of the page read
+    QByteArray bytes;
+    std::vector<Sibling> siblings;
+    QString expectedEncoding; // empty: what the page reads as on its own
+    QString expectedText;
+};
+
+void PrintTo(const SiblingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<SiblingCase> siblingCases()
+{
+    const QByteArray declaredGbk = gbkPage("<%@ CodePage=936 %>\r\n");
+    const QByteArray metaGbk = gbkPage("<meta charset=gb2312>\r\n");
+    const QByteArray detectedGbk = aspPage(kSimplifiedGbk);
+    const QByteArray declaredBig5 = shortPage("<%@ CodePage=950 %>\r\n", "Arial", kTraditionalBig5.at(2));
+    const QString gb18030 = QStringLiteral("GB18030");
+    return {
+        {"GbkSiblingsDecide",
+         "top.inc",
+         kBannerGbk,
+         {{"default.asp", declaredGbk}, {"list.htm", metaGbk}, {"news.asp", detectedGbk}},
+         gb18030,
+         kBannerText},
+        {"AloneKeepsItsOwnReading", "top.inc", kBannerGbk, {}, {}, {}},
+        {"OtherKindsDoNotVote",
+         "top.inc",
+         kBannerGbk,
+         {{"notes.txt", declaredGbk}, {"default.asp.bak", detectedGbk}, {"data.xml", metaGbk}},
+         {},
+         {}},
+        // Big5 "中文" on its own, GBK kana in a folder of mostly GBK pages.
+        {"MajorityOfSiblingsDecides",
+         "top.inc",
+         shortPage("", "Arial", "\xA4\xA4\xA4\xE5"),
+         {{"a.asp", declaredBig5}, {"b.asp", declaredGbk}, {"c.asp", detectedGbk}},
+         gb18030,
+         QString::fromUtf8(shortPage("", "Arial", "いゅ"))},
+        {"OwnKindVotes", "top.tpl", kBannerGbk, {{"list.tpl", declaredGbk}}, gb18030, kBannerText},
+        {"SiblingsWithoutEvidenceDoNotVote",
+         "top.inc",
+         kBannerGbk,
+         {{"a.asp", "<% Response.Write \"plain\" %>\r\n"}, {"b.asp", gbkPage("")}},
+         {},
+         {}},
+        {"FifosAndFoldersArePassedOver",
+         "top.inc",
+         kBannerGbk,
+         {{"a.asp", {}, Sibling::Fifo},
+          {"b.asp", {}, Sibling::LinkToFifo},
+          {"c.asp/x", "x"},
+          {"d.asp", declaredGbk}},
+         gb18030,
+         kBannerText},
+        {"OnlyTheFirstEightAreAsked",
+         "top.inc",
+         kBannerGbk,
+         {{"a1.asp", "a"},
+          {"a2.asp", "a"},
+          {"a3.asp", "a"},
+          {"a4.asp", "a"},
+          {"a5.asp", "a"},
+          {"a6.asp", "a"},
+          {"a7.asp", "a"},
+          {"a8.asp", "a"},
+          {"z.asp", declaredGbk}},
+         {},
+         {}},
+        {"WesternPageAmongGbkSiblings",
+         "shop.asp",
+         westernPage("Gr\xF6\xDF"
+                     "e"),
+         {{"default.asp", declaredGbk}, {"news.asp", detectedGbk}},
+         QStringLiteral("windows-1252"),
+         QString::fromUtf8(westernPage("Größe"))},
+    };
+}
+
+class SourceReaderSiblings : public ::testing::TestWithParam<SiblingCase>
+{};
+
+// A page read on its own, with no neighbour in the run, asks the files beside it.
+TEST_P(SourceReaderSiblings, ThinPageAsksItsFolder)
+{
+    const SiblingCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString previous;
+    for (const Sibling& sibling : c.siblings) {
+        const QString path = QDir(dir.path()).filePath(QString::fromLatin1(sibling.name));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (sibling.kind == Sibling::Fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0) << sibling.name;
+        else if (sibling.kind == Sibling::LinkToFifo)
+            ASSERT_TRUE(QFile::link(previous, path)) << sibling.name;
+        else
+            ASSERT_EQ(testsupport::writeFile(dir, QString::fromLatin1(sibling.name), sibling.bytes), path);
+        previous = path;
+    }
+    const QString page = testsupport::writeFile(dir, QString::fromLatin1(c.page), c.bytes);
+    FolderEncodings memory;
+
+    const SourceText source = readSourceFile(page, QStringLiteral("auto"), &memory);
+
+    ASSERT_TRUE(source.ok) << source.error.toStdString();
+    if (c.expectedEncoding.isEmpty()) {
+        QString own;
+        EXPECT_EQ(source.text, decodeSource(c.bytes, QStringLiteral("auto"), &own, nullptr));
+        EXPECT_EQ(source.encoding, own);
+        EXPECT_NE(source.encoding, QStringLiteral("GB18030"));
+    } else {
+        EXPECT_EQ(source.encoding, c.expectedEncoding);
+        EXPECT_EQ(source.text, c.expectedText) << source.text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SourceReaderSiblings, ::testing::ValuesIn(siblingCases()),
+                         [](const ::testing::TestParamInfo<SiblingCase>& info) { return info.param.name; });
+
+// The folder is asked once in a run, however many of its pages need it; a new run asks again.
+TEST(SourceReader, SiblingVoteIsTakenOncePerRun)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString first = testsupport::writeFile(dir, QStringLiteral("top.inc"), kBannerGbk);
+    const QString second = testsupport::writeFile(dir, QStringLiteral("bottom.inc"), kBannerGbk);
+    FolderEncodings memory;
+    const SourceText before = readSourceFile(first, QStringLiteral("auto"), &memory);
+    ASSERT_TRUE(before.ok);
+    ASSERT_NE(before.encoding, QStringLiteral("GB18030"));
+
+    testsupport::writeFile(dir, QStringLiteral("default.asp"), gbkPage("<%@ CodePage=936 %>\r\n"));
+    EXPECT_EQ(readSourceFile(second, QStringLiteral("auto"), &memory).encoding, before.encoding);
+
+    memory.reset();
+    const SourceText after = readSourceFile(second, QStringLiteral("auto"), &memory);
+    EXPECT_EQ(after.encoding, QStringLiteral("GB18030"));
+    EXPECT_EQ(after.text, kBannerText);
+}
 
 TEST(SourceReader, OverrideNeitherConsultsNorFeedsTheFolder)
 {
