@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -853,71 +855,165 @@ bool isCjkTextCharacter(char16_t c)
 // included, but everyday text keeps to a few rows: GB2312's symbols and first level (lead bytes A1-A9
 // and B0-D7), Big5's symbols and frequent characters (A1-C6), Shift_JIS's kana and first-level kanji
 // (81-9F). Nine in ten characters must come from there.
-bool mostlyCommonRows(QByteArrayView bytes, const QString& encoding)
+//
+// A page with nothing but its own bytes to go by (alone) is held to more: every high byte must pair
+// as the code page pairs them, and at least one character must be everyday text: GB2312's first
+// level (B0-D7 with a trail byte from A1), Big5's frequent characters, Shift_JIS's kana and first-level
+// kanji. Punctuation rows and second-level characters neither help nor hurt ("浏览" starts with one);
+// the rest counts against the reading, the GB2312 kana, Greek, Cyrillic, pinyin and box rows (A4-A9,
+// which "©®" reaches) included. So does a pair that sits inside a Latin word: "Ähre" is C4 68 72 65,
+// frequent in Big5, "Œuvre" a kanji, "Größe" two second-level hanzi between r and e.
+enum class Rows
 {
-    enum class Rows
-    {
-        Gb2312,
-        Big5,
-        ShiftJis
-    };
-    Rows rows;
+    Gb2312,
+    Big5,
+    ShiftJis
+};
+
+std::optional<Rows> rowsOf(const QString& encoding)
+{
     if (encoding == QLatin1String("GB18030"))
-        rows = Rows::Gb2312;
-    else if (encoding == QLatin1String("Big5"))
-        rows = Rows::Big5;
-    else if (encoding == QLatin1String("Shift_JIS"))
-        rows = Rows::ShiftJis;
-    else
+        return Rows::Gb2312;
+    if (encoding == QLatin1String("Big5"))
+        return Rows::Big5;
+    if (encoding == QLatin1String("Shift_JIS"))
+        return Rows::ShiftJis;
+    return std::nullopt;
+}
+
+// How a character of the set weighs as everyday text.
+enum class Weight
+{
+    Everyday, // first-level hanzi, frequent Big5 characters, kana and first-level kanji
+    Common,   // punctuation and, on a page alone, the second level
+    Rare,
+};
+
+bool isAsciiLetter(uchar c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Whether the two bytes pair as one double-byte character of the set.
+bool pairs(Rows rows, uchar lead, uchar trail)
+{
+    switch (rows) {
+    case Rows::Gb2312:
+        return lead >= 0x81 && lead <= 0xFE &&
+               ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFE));
+    case Rows::Big5:
+        return lead >= 0xA1 && lead <= 0xF9 &&
+               ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE));
+    case Rows::ShiftJis:
+        return ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) &&
+               ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC));
+    }
+    return false;
+}
+
+// Whether the pair at i sits in a Latin word as two Western letters would: its trail byte is a letter
+// touching another, or letters stand on both sides of it ("Größe": F6 DF between r and e). The byte
+// before counts only when it stands alone, not as the trail byte of the pair before.
+bool readsAsLatinWord(const uchar* p, qsizetype size, qsizetype i, bool letterBefore)
+{
+    const bool after = i + 2 < size && isAsciiLetter(p[i + 2]);
+    return isAsciiLetter(p[i + 1]) ? letterBefore || after : letterBefore && after;
+}
+
+Weight weightAlone(Rows rows, uchar lead, uchar trail)
+{
+    switch (rows) {
+    case Rows::Gb2312:
+        if (trail < 0xA1)
+            return Weight::Rare;
+        if (lead >= 0xB0 && lead <= 0xD7)
+            return Weight::Everyday;
+        return lead <= 0xA3 || (lead >= 0xD8 && lead <= 0xF7) ? Weight::Common : Weight::Rare;
+    case Rows::Big5:
+        if ((lead >= 0xA4 && lead <= 0xC5) || (lead == 0xC6 && trail <= 0x7E))
+            return Weight::Everyday;
+        return lead <= 0xA3 || lead >= 0xC9 ? Weight::Common : Weight::Rare;
+    case Rows::ShiftJis:
+        if (lead == 0x82 || lead == 0x83 || (lead >= 0x88 && lead <= 0x9F))
+            return Weight::Everyday;
+        return lead == 0x81 || (lead >= 0xE0 && lead <= 0xEA) ? Weight::Common : Weight::Rare;
+    }
+    return Weight::Rare;
+}
+
+Weight weightBacked(Rows rows, uchar lead, uchar trail)
+{
+    bool common = false;
+    switch (rows) {
+    case Rows::Gb2312:
+        common = ((lead >= 0xA1 && lead <= 0xA9) || (lead >= 0xB0 && lead <= 0xD7)) && trail >= 0xA1;
+        break;
+    case Rows::Big5:
+        common = lead >= 0xA1 && lead <= 0xC6;
+        break;
+    case Rows::ShiftJis:
+        common = lead <= 0x9F;
+        break;
+    }
+    return common ? Weight::Everyday : Weight::Rare;
+}
+
+bool mostlyCommonRows(QByteArrayView bytes, const QString& encoding, bool alone)
+{
+    const std::optional<Rows> rows = rowsOf(encoding);
+    if (!rows)
         return true;
-    qsizetype inside = 0;
-    qsizetype outside = 0;
+    qsizetype everyday = 0;
+    qsizetype common = 0;
+    qsizetype rare = 0;
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype size = bytes.size();
+    bool letterBefore = false;
     for (qsizetype i = 0; i < size;) {
         const uchar lead = p[i];
         if (lead < 0x80) {
+            letterBefore = isAsciiLetter(lead);
             ++i;
             continue;
         }
-        // Single bytes: halfwidth katakana in Shift_JIS, and the bytes no set uses as a lead.
-        if (lead == 0x80 || lead == 0xFF || i + 1 == size ||
-            (rows == Rows::ShiftJis && lead >= 0xA1 && lead <= 0xDF)) {
-            ++outside;
+        const bool letterBeforePair = std::exchange(letterBefore, false);
+        // Halfwidth katakana, single bytes in Shift_JIS.
+        if (*rows == Rows::ShiftJis && lead >= 0xA1 && lead <= 0xDF) {
+            ++rare;
             ++i;
             continue;
         }
-        const uchar trail = p[i + 1];
-        if (rows == Rows::Gb2312 && trail >= 0x30 && trail <= 0x39) {
-            ++outside; // a four-byte GB18030 sequence
+        const uchar trail = i + 1 < size ? p[i + 1] : 0;
+        if (alone && !pairs(*rows, lead, trail))
+            return false;
+        // Bytes no set uses as a lead, and a lead with nothing after it.
+        if (lead == 0x80 || lead == 0xFF || i + 1 == size) {
+            ++rare;
+            ++i;
+            continue;
+        }
+        if (*rows == Rows::Gb2312 && trail >= 0x30 && trail <= 0x39) {
+            ++rare; // a four-byte GB18030 sequence
             i += 4;
             continue;
         }
-        bool common = false;
-        switch (rows) {
-        case Rows::Gb2312:
-            common = ((lead >= 0xA1 && lead <= 0xA9) || (lead >= 0xB0 && lead <= 0xD7)) && trail >= 0xA1;
-            break;
-        case Rows::Big5:
-            common = lead >= 0xA1 && lead <= 0xC6;
-            break;
-        case Rows::ShiftJis:
-            common = lead <= 0x9F;
-            break;
-        }
-        ++(common ? inside : outside);
+        Weight weight = alone ? weightAlone(*rows, lead, trail) : weightBacked(*rows, lead, trail);
+        if (alone && readsAsLatinWord(p, size, i, letterBeforePair))
+            weight = Weight::Rare;
+        ++(weight == Weight::Everyday ? everyday : weight == Weight::Common ? common : rare);
         i += 2;
     }
-    return inside > 0 && outside * 10 <= inside + outside;
+    const qsizetype total = everyday + common + rare;
+    return everyday > 0 && rare * 10 <= total;
 }
 
-// Whether text read with a CJK double-byte code page looks like CJK text rather than other bytes
-// that happened to pair up: nine in ten of its non-ASCII characters must be CJK.
-bool looksLikeCjk(QByteArrayView bytes, const Decoding& decoding)
+// Whether text read with a CJK double-byte code page is made of CJK text: nine in ten of its non-ASCII
+// characters must be.
+bool isMostlyCjkText(const QString& text)
 {
     qsizetype cjk = 0;
     qsizetype other = 0;
-    for (const QChar c : decoding.text) {
+    for (const QChar c : text) {
         if (c.unicode() < 0x80)
             continue;
         if (isCjkTextCharacter(c.unicode()))
@@ -925,7 +1021,48 @@ bool looksLikeCjk(QByteArrayView bytes, const Decoding& decoding)
         else
             ++other;
     }
-    return cjk > 0 && other * 10 <= cjk + other && mostlyCommonRows(bytes, decoding.encoding);
+    return cjk > 0 && other * 10 <= cjk + other;
+}
+
+// Whether text read with a CJK double-byte code page looks like CJK text rather than other bytes
+// that happened to pair up.
+bool looksLikeCjk(QByteArrayView bytes, const Decoding& decoding, bool alone)
+{
+    return isMostlyCjkText(decoding.text) && mostlyCommonRows(bytes, decoding.encoding, alone);
+}
+
+// GB18030, Big5 or Shift_JIS taken without anyone naming them, GB18030 first as the commonest. The
+// bytes must weigh as text of the code page on their own; when the detector was sure of an answer
+// that then failed to read them, the looser weighing of text backed by a folder will do as well. The
+// rows are weighed before anything is decoded, which rules most candidates out in one cheap pass.
+std::optional<Decoding> doubleByteReading(QByteArrayView bytes, bool detectorWasSure)
+{
+    for (const char* name : {"GB18030", "Big5", "Shift_JIS"}) {
+        const QString encoding = QString::fromLatin1(name);
+        if (!mostlyCommonRows(bytes, encoding, true) &&
+            !(detectorWasSure && mostlyCommonRows(bytes, encoding, false)))
+            continue;
+        auto decoding = decodeClean(bytes, encoding);
+        if (decoding && isMostlyCjkText(decoding->text))
+            return decoding;
+    }
+    return std::nullopt;
+}
+
+// The code pages of DOS windows (IBM437, IBM852, IBM866, cp850...) and of old Macs. A few high bytes
+// of GBK or Western text come back from the detector as one of these now and then, as box drawing
+// or Cyrillic, while a page really written in them is the rarest of all.
+bool isDosOrMacCodePage(const QString& name)
+{
+    if (name.startsWith(QLatin1String("IBM"), Qt::CaseInsensitive) ||
+        name.startsWith(QLatin1String("mac"), Qt::CaseInsensitive) ||
+        name.startsWith(QLatin1String("x-mac"), Qt::CaseInsensitive))
+        return true;
+    if (!name.startsWith(QLatin1String("cp"), Qt::CaseInsensitive))
+        return false;
+    bool number = false;
+    const int page = QStringView(name).sliced(2).toInt(&number);
+    return number && page >= 437 && page < 900 && page != 874;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -948,7 +1085,10 @@ Decided decided(Decoding&& decoding, bool evidence)
 // At most this many declared or remembered encodings are tried: each costs a pass over the bytes.
 constexpr size_t kMaxCandidates = 4;
 
-Decided detect(QByteArrayView bytes, const QStringList& folderEncodings)
+// Asked only when nothing of the page's own decides: the encodings of its folder, most files first.
+using FolderLookup = std::function<QStringList()>;
+
+Decided detect(QByteArrayView bytes, const FolderLookup& folder)
 {
     if (const auto bom = findBom(bytes)) {
         // The mark is gone, so a second U+FEFF right after it is text and must stay.
@@ -986,23 +1126,21 @@ Decided detect(QByteArrayView bytes, const QStringList& folderEncodings)
     }
     // What most files of the folder were read as. A double-byte code page must also give CJK text,
     // or a Western page with two accented letters in a row would turn Chinese in a Chinese folder.
+    const QStringList folderEncodings = folder ? folder() : QStringList();
     for (qsizetype i = 0; i < folderEncodings.size() && size_t(i) < kMaxCandidates; ++i) {
         auto decoding = decodeClean(bytes, folderEncodings.at(i));
-        if (decoding && (!isCjkDoubleByte(decoding->encoding) || looksLikeCjk(bytes, *decoding)))
+        if (decoding && (!isCjkDoubleByte(decoding->encoding) || looksLikeCjk(bytes, *decoding, false)))
             return decided(std::move(*decoding), false);
     }
-    // The detector was sure, yet its answer does not read the bytes: short GBK text that it took for
-    // UTF-8 does this. Double-byte text is the likely cause, so those code pages are tried, GB18030
-    // first as the commonest; each must give CJK text.
-    if (!answer.thin) {
-        for (const char* name : {"GB18030", "Big5", "Shift_JIS"}) {
-            auto decoding = decodeClean(bytes, QString::fromLatin1(name));
-            if (decoding && looksLikeCjk(bytes, *decoding))
-                return decided(std::move(*decoding), false);
-        }
-    }
+    // Double-byte text the detector missed: it was sure, yet its answer does not read the bytes (short
+    // GBK text taken for UTF-8), or it guessed a single-byte code page from a handful of bytes. Then a
+    // three-character GBK title whose bytes pair as GBK and are everyday characters beats the guess,
+    // and "Größe" does not.
+    if (auto decoding = doubleByteReading(bytes, !answer.thin))
+        return decided(std::move(*decoding), false);
     // A thin guess still beats windows-1252 when it reads the bytes: a short Russian page stays Russian.
-    if (answer.thin) {
+    // DOS and Mac code pages are not taken on so little.
+    if (answer.thin && !isDosOrMacCodePage(answer.name)) {
         if (auto decoding = decodeClean(bytes, answer.name))
             return decided(std::move(*decoding), false);
     }
@@ -1052,12 +1190,11 @@ bool isAuto(const QString& encoding)
 }
 
 // nullopt only when the requested encoding has no decoder.
-std::optional<Decided> decode(QByteArrayView bytes, const QString& encoding,
-                              const QStringList& folderEncodings)
+std::optional<Decided> decode(QByteArrayView bytes, const QString& encoding, const FolderLookup& folder)
 {
     const QString requested = encoding.trimmed();
     if (isAuto(requested))
-        return detect(bytes, folderEncodings);
+        return detect(bytes, folder);
     QString usedName;
     auto text = decodeNamed(bytes, requested, &usedName, false);
     if (!text)
@@ -1069,7 +1206,7 @@ std::optional<Decided> decode(QByteArrayView bytes, const QString& encoding,
 
 QString decodeSource(const QByteArray& bytes, const QString& encoding, QString* usedEncoding, QString* error)
 {
-    std::optional<Decided> result = decode(bytes, encoding, {});
+    std::optional<Decided> result = decode(bytes, encoding, FolderLookup());
     if (usedEncoding)
         *usedEncoding = result ? result->encoding : QString();
     if (error)
@@ -1077,9 +1214,8 @@ QString decodeSource(const QByteArray& bytes, const QString& encoding, QString* 
     return result ? std::move(result->text) : QString();
 }
 
-void FolderEncodings::record(const QString& folder, const QString& encoding)
+void FolderEncodings::count(std::vector<Tally>& tallies, const QString& encoding)
 {
-    std::vector<Tally>& tallies = m_folders[folder];
     const auto it = std::find_if(tallies.begin(), tallies.end(),
                                  [&](const Tally& tally) { return tally.encoding == encoding; });
     if (it != tallies.end())
@@ -1088,15 +1224,125 @@ void FolderEncodings::record(const QString& folder, const QString& encoding)
         tallies.push_back({encoding, 1});
 }
 
-QStringList FolderEncodings::ranked(const QString& folder) const
+QStringList FolderEncodings::mostFirst(std::vector<Tally> tallies)
 {
-    std::vector<Tally> tallies = m_folders.value(folder);
     std::stable_sort(tallies.begin(), tallies.end(),
                      [](const Tally& a, const Tally& b) { return a.files > b.files; });
     QStringList names;
     for (const Tally& tally : tallies)
         names += tally.encoding;
     return names;
+}
+
+void FolderEncodings::record(const QString& folder, const QString& encoding)
+{
+    count(m_folders[folder], encoding);
+}
+
+QStringList FolderEncodings::ranked(const QString& folder) const
+{
+    return mostFirst(m_folders.value(folder));
+}
+
+namespace {
+
+// A vote costs at most this many files and bytes from each: enough to hear from a folder of pages
+// saved by one editor, little beside reading the page itself.
+constexpr qsizetype kMaxVoters = 8;
+constexpr qsizetype kMaxNamesTried = 16;
+constexpr qint64 kVoterBytes = 64 * 1024;
+
+const QStringList& pageExtensions()
+{
+    static const QStringList extensions = {
+        QStringLiteral("asp"), QStringLiteral("inc"), QStringLiteral("htm"), QStringLiteral("html"),
+        QStringLiteral("css"), QStringLiteral("js"),  QStringLiteral("vbs"),
+    };
+    return extensions;
+}
+
+// Whether the leading encoding has won whatever the voters still to come say.
+bool voteIsSettled(std::vector<int> files, qsizetype votesLeft)
+{
+    std::sort(files.begin(), files.end(), std::greater<>());
+    return !files.empty() && files[0] > (files.size() > 1 ? files[1] : 0) + votesLeft;
+}
+
+// The first bytes of a regular file, cut after their last ASCII byte when the file goes on, so that
+// no character is cut in two; nullopt when it cannot be read. Opened without waiting, so that a FIFO
+// (or a link to one) among the pages is passed over rather than read from.
+std::optional<QByteArray> readHead(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    QByteArray bytes = file.read(kVoterBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    if (bytes.size() > kVoterBytes) {
+        qsizetype end = kVoterBytes;
+        while (end > 0 && static_cast<uchar>(bytes[end - 1]) >= 0x80)
+            --end;
+        bytes.truncate(end);
+    }
+    return bytes;
+}
+
+} // namespace
+
+QStringList FolderEncodings::siblingVote(const QString& page)
+{
+    const QFileInfo info(page);
+    const QString folder = info.absolutePath();
+    const QString suffix = info.suffix().toLower();
+    // Pages of the usual kinds vote for one another; a file of another kind hears its own kind too.
+    const bool usual = suffix.isEmpty() || pageExtensions().contains(suffix);
+    const QString key = usual ? folder : folder + QLatin1String("\n*.") + suffix;
+    if (const auto it = m_votes.constFind(key); it != m_votes.cend())
+        return *it;
+
+    QStringList filters;
+    for (const QString& extension : pageExtensions())
+        filters += QStringLiteral("*.") + extension;
+    if (!usual)
+        filters += QStringLiteral("*.") + suffix;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(filters, QDir::Files, QDir::Name);
+    std::vector<Tally> tallies;
+    qsizetype voters = 0;
+    qsizetype tried = 0;
+    for (const QString& name : names) {
+        if (voters == kMaxVoters || tried == kMaxNamesTried)
+            break;
+        if (name == info.fileName())
+            continue;
+        ++tried;
+        const auto head = readHead(dir.filePath(name));
+        if (!head)
+            continue;
+        ++voters;
+        // No folder is asked here: one folder's vote never waits on another's.
+        const Decided sibling = detect(*head, {});
+        if (!sibling.evidence)
+            continue;
+        count(tallies, sibling.encoding);
+        std::vector<int> files;
+        for (const Tally& tally : tallies)
+            files.push_back(tally.files);
+        if (voteIsSettled(std::move(files), kMaxVoters - voters))
+            break;
+    }
+    QStringList vote = mostFirst(std::move(tallies));
+    m_votes.insert(key, vote);
+    return vote;
 }
 
 namespace {
@@ -1176,7 +1422,15 @@ SourceText readSourceFile(const QString& path, const QString& encoding, FolderEn
             return fail(file.errorString());
         result.bytes = bytes->size();
         const QString folder = memory ? info.absolutePath() : QString();
-        auto decoded = decode(*bytes, encoding, memory ? memory->ranked(folder) : QStringList());
+        // The run's own files of the folder first; when it has read none yet, the files beside it.
+        FolderLookup lookup;
+        if (memory) {
+            lookup = [&] {
+                const QStringList ranked = memory->ranked(folder);
+                return ranked.isEmpty() ? memory->siblingVote(info.absoluteFilePath()) : ranked;
+            };
+        }
+        auto decoded = decode(*bytes, encoding, lookup);
         if (!decoded)
             return fail(QStringLiteral("the encoding \"%1\" is not known").arg(encoding.trimmed()));
         if (memory && decoded->evidence)

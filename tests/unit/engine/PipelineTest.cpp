@@ -278,17 +278,22 @@ namespace folionix::test {
 namespace {
 
 // A short page whose bytes say little of their code page is read as its neighbours in the same run
-// were; each run starts without that memory.
+// were; each run starts without that memory and asks the files beside it afresh.
 TEST_F(EngineTest, ShortPageFollowsTheCodePageOfItsFolder)
 {
     const QByteArray gbk = "\xcb\xce\xcc\xe5\xc7\xeb\xd6\xd8\xd0\xc2\xca\xe4\xc8\xeb"; // 宋体请重新输入
     file(QStringLiteral("a.asp"), "<%@ CodePage=936 %>\r\n<p>" + gbk + "</p>\r\n");
-    file(QStringLiteral("b.asp"), "<p>" + gbk + "</p>\r\n");
+    file(QStringLiteral("b.asp"), "<p>\xa4\xa4\xa4\xe5</p>\r\n"); // GBK kana, or Big5 中文
     const QString chinese = QString::fromUtf8("宋体请重新输入");
+    const QString asGbk = QString::fromUtf8("いゅ");
+    const QString asBig5 = QString::fromUtf8("中文");
     run({QStringLiteral("a.asp"), QStringLiteral("b.asp")});
-    EXPECT_TRUE(bodyLines().join(QString()).count(chinese) == 2) << bodyLines().join(u'|').toStdString();
+    EXPECT_TRUE(bodyLines().join(QString()).count(chinese) == 1) << bodyLines().join(u'|').toStdString();
+    EXPECT_TRUE(bodyLines().join(QString()).contains(asGbk)) << bodyLines().join(u'|').toStdString();
+    file(QStringLiteral("a.asp"), "<%@ CodePage=950 %>\r\n<p>\xa4\xa4\xa4\xe5</p>\r\n");
     run({QStringLiteral("b.asp")});
-    EXPECT_FALSE(bodyLines().join(QString()).contains(chinese));
+    EXPECT_FALSE(bodyLines().join(QString()).contains(asGbk)) << bodyLines().join(u'|').toStdString();
+    EXPECT_TRUE(bodyLines().join(QString()).contains(asBig5)) << bodyLines().join(u'|').toStdString();
     EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
 }
 

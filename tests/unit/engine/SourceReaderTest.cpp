@@ -13,6 +13,8 @@
 #include <ostream>
 #include <vector>
 
+#include <sys/stat.h>
+
 using folionix::decodeSource;
 using folionix::FolderEncodings;
 using folionix::readSourceFile;
@@ -280,10 +282,14 @@ std::vector<DecodeCase> decodeCases()
         {"Utf16DeclaredIn8BitText", westernPage("<% Response.CodePage = 1200 %>Caf\xE9"), "auto",
          "windows-1252", QString::fromUtf8(westernPage("<% Response.CodePage = 1200 %>Café"))},
         // Only a declaration counts: a script variable or the words in text are not one.
-        {"CharsetInTextIsNoDeclaration", gbkPage("<% CodePage = 936 %>\r\n<p>Use charset=gb2312.</p>\r\n"),
+        // "Größe" reads as GBK too (F6 DF), so only a real declaration would make it Chinese.
+        {"CharsetInTextIsNoDeclaration",
+         shortPage("<% CodePage = 936 %>\r\n<p>Use charset=gb2312.</p>\r\n", "Arial",
+                   "Gr\xF6\xDF"
+                   "e"),
          "auto", "windows-1252",
          QString::fromUtf8(
-             shortPage("<% CodePage = 936 %>\r\n<p>Use charset=gb2312.</p>\r\n", "ËÎÌå", "ÇëÖØÐÂÊäÈë"))},
+             shortPage("<% CodePage = 936 %>\r\n<p>Use charset=gb2312.</p>\r\n", "Arial", "Größe"))},
         {"BomOutranksDeclaration", "\xEF\xBB\xBF<meta charset=gb2312>\xE5\xAE\x8B", "auto", "UTF-8",
          utf8("<meta charset=gb2312>宋")},
         // GBK that detection takes for UTF-8 is not printed as U+FFFD.
@@ -520,6 +526,119 @@ TEST(SourceReader, DeclarationsAreFoundAtEveryOffset)
     }
 }
 
+// Pages of a few words, each printed on its own: a title, a message box, a font name. The detector has
+// next to nothing to go on and guesses a single-byte code page (windows-1252, windows-1256, a DOS code
+// page); double-byte text must still come out as such, and Western text must not turn into it.
+QByteArray titlePage(const QByteArray& title)
+{
+    return "<html>\r\n<head><title>" + title +
+           "</title></head>\r\n<body>\r\n<p>Welcome</p>\r\n</body>\r\n</html>\r\n";
+}
+
+QByteArray alertPage(const QByteArray& message)
+{
+    return "<script language=\"VBScript\">\r\nSub CheckForm()\r\n  If document.form1.user.value = \"\" "
+           "Then\r\n"
+           "    alert(\"" +
+           message + "\")\r\n  End If\r\nEnd Sub\r\n</script>\r\n";
+}
+
+QByteArray styleSheet(const QByteArray& font)
+{
+    return "body { font-family: " + font +
+           "; font-size: 12px; color: #333333 }\r\n.title { font-weight: bold }\r\na:hover { color: #FF0000 "
+           "}\r\n";
+}
+
+QByteArray paragraphPage(const QByteArray& head, const QByteArray& text)
+{
+    return head + "<html><body><p>" + text + "</p></body></html>\r\n";
+}
+
+struct ShortPage
+{
+    const char* name;
+    QByteArray bytes;
+    QString expectedEncoding;
+    QString expectedText;
+};
+
+void PrintTo(const ShortPage& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<ShortPage> shortPages()
+{
+    const auto gbk = [](const char* name, QByteArray (*page)(const QByteArray&), const QByteArray& bytes,
+                        const char* text) {
+        return ShortPage{name, page(bytes), QStringLiteral("GB18030"), QString::fromUtf8(page(text))};
+    };
+    const auto western = [](const char* name, const QByteArray& bytes, const char* text) {
+        return ShortPage{name, paragraphPage("", bytes), QStringLiteral("windows-1252"),
+                         QString::fromUtf8(paragraphPage("", text))};
+    };
+    return {
+        gbk("GbkThreeCharacterTitle", titlePage, "\xC2\xFA\xCC\xEC\xD0\xC7", "满天星"),
+        gbk("GbkAlertInVBScript", alertPage, "\xB2\xCE\xCA\xFD\xB4\xED\xCE\xF3", "参数错误"),
+        gbk("GbkTwoCharacterTitle", titlePage, "\xB5\xE7\xBB\xB0", "电话"),
+        gbk("GbkTitleWithSecondLevelCharacter", titlePage, "\xE4\xAF\xC0\xC0", "浏览"),
+        gbk("GbkFontInEnglishStyleSheet", styleSheet, kSongtiGbk, "宋体"),
+        {"Big5Title", titlePage("\xB2\xA3\xAB\x7E\xA4\xB6\xB2\xD0"), "Big5",
+         QString::fromUtf8(titlePage("產品介紹"))},
+        {"ShiftJisTitle", titlePage("\x89\xEF\x8E\xD0\x8A\x54\x97\x76"), "Shift_JIS",
+         QString::fromUtf8(titlePage("会社概要"))},
+        western("FrenchOneAccent", "Caf\xE9 au lait", "Café au lait"),
+        western("GermanOneAccent", "Herr M\xFCller", "Herr Müller"),
+        western("FrenchThreeAccents", "\xE9 \xE0 \xE7", "é à ç"),
+        western("GermanTwoAccentsSideBySide",
+                "Gr\xF6\xDF"
+                "e",
+                "Größe"),
+        western("GermanCapitalUmlaut", "\xC4hre", "Ähre"),
+        western("FrenchAccentsBetweenLetters", "No\xEBl \xE0 Z\xFCrich", "Noël à Zürich"),
+        western("CopyrightLine", "\xA9 2003 Example Ltd.", "© 2003 Example Ltd."),
+        // Taken for a DOS or Mac code page by the detector on little text.
+        western("SignAfterAccent", "na\xEFve \xB1 2003", "naïve ± 2003"),
+        western("PilcrowAfterUmlaut",
+                "\xDC"
+                "bersetzung \xB6",
+                "Übersetzung ¶"),
+        {"Windows1256Declared",
+         paragraphPage("<meta charset=\"windows-1256\">\r\n", "\xE3\xD1\xCD\xC8\xC7 \xC8\xDF\xE3"),
+         "windows-1256",
+         QString::fromUtf8(paragraphPage("<meta charset=\"windows-1256\">\r\n", "مرحبا بكم"))},
+        {"Windows1256CodePage", paragraphPage("<%@ CodePage=1256 %>\r\n", "\xE3\xD1\xCD\xC8\xC7"),
+         "windows-1256", QString::fromUtf8(paragraphPage("<%@ CodePage=1256 %>\r\n", "مرحبا"))},
+    };
+}
+
+class SourceReaderShortPage : public ::testing::TestWithParam<ShortPage>
+{};
+
+TEST_P(SourceReaderShortPage, PrintedAloneReadsAsWritten)
+{
+    const ShortPage& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = testsupport::writeFile(dir, QStringLiteral("page.asp"), c.bytes);
+    FolderEncodings memory; // a run of this one file
+
+    const SourceText source = readSourceFile(path, QStringLiteral("auto"), &memory);
+
+    ASSERT_TRUE(source.ok) << source.error.toStdString();
+    EXPECT_EQ(source.encoding, c.expectedEncoding);
+    EXPECT_EQ(source.text, c.expectedText) << source.text.toStdString();
+    // The same without a run around it, and the reported name reads the bytes the same way.
+    QString used;
+    EXPECT_EQ(decodeSource(c.bytes, QStringLiteral("auto"), &used, nullptr), c.expectedText);
+    EXPECT_EQ(used, c.expectedEncoding);
+    EXPECT_EQ(decodeSource(c.bytes, used, nullptr, nullptr), c.expectedText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SourceReaderShortPage, ::testing::ValuesIn(shortPages()),
+                         [](const ::testing::TestParamInfo<ShortPage>& info) { return info.param.name; });
+
 TEST(FolderEncodings, RanksByFilesThenByFirstSeen)
 {
     FolderEncodings memory;
@@ -568,9 +687,10 @@ std::vector<FolderCase> folderCases()
     const QByteArray ambiguous = shortPage("", "Arial", "\xA4\xA4\xA4\xE5");
     const QString ambiguousAsGbk = QString::fromUtf8(shortPage("", "Arial", "いゅ"));
     const QString ambiguousAsBig5 = QString::fromUtf8(shortPage("", "Arial", "中文"));
-    const QByteArray thin = gbkPage("");
-    const QString thinAsGbk = gbkPageText("");
-    const QString thinAsWestern = QString::fromUtf8(shortPage("", "ËÎÌå", "ÇëÖØÐÂÊäÈë"));
+    // Read alone, these bytes are Big5 "中文" rather than GBK kana.
+    const QByteArray thin = ambiguous;
+    const QString thinAsGbk = ambiguousAsGbk;
+    const QString thinAlone = ambiguousAsBig5;
     const QByteArray german = westernPage("Gr\xF6\xDF"
                                           "e");
     const QString germanText = QString::fromUtf8(westernPage("Größe"));
@@ -579,10 +699,10 @@ std::vector<FolderCase> folderCases()
         {"ThinFileFollowsDeclaredNeighbour",
          {{"site/default.asp", declaredGbk, "GB18030", declaredGbkText},
           {"site/top.asp", thin, "GB18030", thinAsGbk}}},
-        {"NoNeighbourNoMemory", {{"site/top.asp", thin, "windows-1252", thinAsWestern}}},
+        {"NoNeighbourNoMemory", {{"site/top.asp", thin, "Big5", thinAlone}}},
         {"OtherFolderIsNoNeighbour",
          {{"site/default.asp", declaredGbk, "GB18030", declaredGbkText},
-          {"site/inc/top.asp", thin, "windows-1252", thinAsWestern}}},
+          {"site/inc/top.asp", thin, "Big5", thinAlone}}},
         {"GbkMajority",
          {{"site/a.asp", declaredGbk, "GB18030", declaredGbkText},
           {"site/b.asp", declaredBig5, "Big5", declaredBig5Text},
@@ -633,6 +753,180 @@ TEST_P(SourceReaderFolders, AmbiguousFilesTakeTheFolderMajority)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SourceReaderFolders, ::testing::ValuesIn(folderCases()),
                          [](const ::testing::TestParamInfo<FolderCase>& info) { return info.param.name; });
+
+// An include file whose only non-ASCII text is a comment banner in GBK box drawing around a few words.
+// Box drawing sits in GB2312's symbol rows and most of it reads as frequent Big5, so alone it comes
+// out as Big5: only the files beside it can tell.
+QByteArray bannerPage(const QByteArray& corners, const QByteArray& line, const QByteArray& side,
+                      const QByteArray& words)
+{
+    const auto part = [&](int i) { return corners.mid(i * corners.size() / 4, corners.size() / 4); };
+    return "<%\r\n'" + part(0) + line.repeated(10) + part(1) + "\r\n'" + side + " " + words + " " + side +
+           "\r\n'" + part(2) + line.repeated(10) + part(3) +
+           "\r\nSet conn = Server.CreateObject(\"ADODB.Connection\")\r\nconn.Open \"dsn=site\"\r\n%>\r\n";
+}
+
+const QByteArray kBannerGbk = bannerPage("\xA9\xB0\xA9\xB4\xA9\xB8\xA9\xBC", "\xA9\xA4", "\xA9\xA6",
+                                         "\xCA\xFD\xBE\xDD\xBF\xE2\xC1\xAC\xBD\xD3");
+const QString kBannerText = QString::fromUtf8(bannerPage("┌┐└┘", "─", "│", "数据库连接"));
+
+struct Sibling
+{
+    enum Kind
+    {
+        File,
+        Fifo,
+        LinkToFifo, // to the sibling before it
+    };
+    const char* name;
+    QByteArray bytes;
+    Kind kind = File;
+};
+
+struct SiblingCase
+{
+    const char* name;
+    const char* page; // file name of the page read
+    QByteArray bytes;
+    std::vector<Sibling> siblings;
+    QString expectedEncoding; // empty: what the page reads as on its own
+    QString expectedText;
+};
+
+void PrintTo(const SiblingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<SiblingCase> siblingCases()
+{
+    const QByteArray declaredGbk = gbkPage("<%@ CodePage=936 %>\r\n");
+    const QByteArray metaGbk = gbkPage("<meta charset=gb2312>\r\n");
+    const QByteArray detectedGbk = aspPage(kSimplifiedGbk);
+    const QByteArray declaredBig5 = shortPage("<%@ CodePage=950 %>\r\n", "Arial", kTraditionalBig5.at(2));
+    const QString gb18030 = QStringLiteral("GB18030");
+    return {
+        {"GbkSiblingsDecide",
+         "top.inc",
+         kBannerGbk,
+         {{"default.asp", declaredGbk}, {"list.htm", metaGbk}, {"news.asp", detectedGbk}},
+         gb18030,
+         kBannerText},
+        {"AloneKeepsItsOwnReading", "top.inc", kBannerGbk, {}, {}, {}},
+        {"OtherKindsDoNotVote",
+         "top.inc",
+         kBannerGbk,
+         {{"notes.txt", declaredGbk}, {"default.asp.bak", detectedGbk}, {"data.xml", metaGbk}},
+         {},
+         {}},
+        // Big5 "中文" on its own, GBK kana in a folder of mostly GBK pages.
+        {"MajorityOfSiblingsDecides",
+         "top.inc",
+         shortPage("", "Arial", "\xA4\xA4\xA4\xE5"),
+         {{"a.asp", declaredBig5}, {"b.asp", declaredGbk}, {"c.asp", detectedGbk}},
+         gb18030,
+         QString::fromUtf8(shortPage("", "Arial", "いゅ"))},
+        {"OwnKindVotes", "top.tpl", kBannerGbk, {{"list.tpl", declaredGbk}}, gb18030, kBannerText},
+        {"SiblingsWithoutEvidenceDoNotVote",
+         "top.inc",
+         kBannerGbk,
+         {{"a.asp", "<% Response.Write \"plain\" %>\r\n"}, {"b.asp", gbkPage("")}},
+         {},
+         {}},
+        {"FifosAndFoldersArePassedOver",
+         "top.inc",
+         kBannerGbk,
+         {{"a.asp", {}, Sibling::Fifo},
+          {"b.asp", {}, Sibling::LinkToFifo},
+          {"c.asp/x", "x"},
+          {"d.asp", declaredGbk}},
+         gb18030,
+         kBannerText},
+        {"OnlyTheFirstEightAreAsked",
+         "top.inc",
+         kBannerGbk,
+         {{"a1.asp", "a"},
+          {"a2.asp", "a"},
+          {"a3.asp", "a"},
+          {"a4.asp", "a"},
+          {"a5.asp", "a"},
+          {"a6.asp", "a"},
+          {"a7.asp", "a"},
+          {"a8.asp", "a"},
+          {"z.asp", declaredGbk}},
+         {},
+         {}},
+        {"WesternPageAmongGbkSiblings",
+         "shop.asp",
+         westernPage("Gr\xF6\xDF"
+                     "e"),
+         {{"default.asp", declaredGbk}, {"news.asp", detectedGbk}},
+         QStringLiteral("windows-1252"),
+         QString::fromUtf8(westernPage("Größe"))},
+    };
+}
+
+class SourceReaderSiblings : public ::testing::TestWithParam<SiblingCase>
+{};
+
+// A page read on its own, with no neighbour in the run, asks the files beside it.
+TEST_P(SourceReaderSiblings, ThinPageAsksItsFolder)
+{
+    const SiblingCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString previous;
+    for (const Sibling& sibling : c.siblings) {
+        const QString path = QDir(dir.path()).filePath(QString::fromLatin1(sibling.name));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (sibling.kind == Sibling::Fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0) << sibling.name;
+        else if (sibling.kind == Sibling::LinkToFifo)
+            ASSERT_TRUE(QFile::link(previous, path)) << sibling.name;
+        else
+            ASSERT_EQ(testsupport::writeFile(dir, QString::fromLatin1(sibling.name), sibling.bytes), path);
+        previous = path;
+    }
+    const QString page = testsupport::writeFile(dir, QString::fromLatin1(c.page), c.bytes);
+    FolderEncodings memory;
+
+    const SourceText source = readSourceFile(page, QStringLiteral("auto"), &memory);
+
+    ASSERT_TRUE(source.ok) << source.error.toStdString();
+    if (c.expectedEncoding.isEmpty()) {
+        QString own;
+        EXPECT_EQ(source.text, decodeSource(c.bytes, QStringLiteral("auto"), &own, nullptr));
+        EXPECT_EQ(source.encoding, own);
+        EXPECT_NE(source.encoding, QStringLiteral("GB18030"));
+    } else {
+        EXPECT_EQ(source.encoding, c.expectedEncoding);
+        EXPECT_EQ(source.text, c.expectedText) << source.text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SourceReaderSiblings, ::testing::ValuesIn(siblingCases()),
+                         [](const ::testing::TestParamInfo<SiblingCase>& info) { return info.param.name; });
+
+// The folder is asked once in a run, however many of its pages need it; a new run asks again.
+TEST(SourceReader, SiblingVoteIsTakenOncePerRun)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString first = testsupport::writeFile(dir, QStringLiteral("top.inc"), kBannerGbk);
+    const QString second = testsupport::writeFile(dir, QStringLiteral("bottom.inc"), kBannerGbk);
+    FolderEncodings memory;
+    const SourceText before = readSourceFile(first, QStringLiteral("auto"), &memory);
+    ASSERT_TRUE(before.ok);
+    ASSERT_NE(before.encoding, QStringLiteral("GB18030"));
+
+    testsupport::writeFile(dir, QStringLiteral("default.asp"), gbkPage("<%@ CodePage=936 %>\r\n"));
+    EXPECT_EQ(readSourceFile(second, QStringLiteral("auto"), &memory).encoding, before.encoding);
+
+    memory.reset();
+    const SourceText after = readSourceFile(second, QStringLiteral("auto"), &memory);
+    EXPECT_EQ(after.encoding, QStringLiteral("GB18030"));
+    EXPECT_EQ(after.text, kBannerText);
+}
 
 TEST(SourceReader, OverrideNeitherConsultsNorFeedsTheFolder)
 {
