@@ -63,15 +63,22 @@ sleep 0.4
 xdotool key l
 check "File ▸ Language Preferences opens its dialog" "wait_for 'Language Preferences'"
 sleep 1
-# From the class list, Ctrl+Tab turns to "Line Numbers", whose first control is the tick box.
+# From the class list, Ctrl+Tab turns to "Line Numbers". Alt+S ticks "Number lines as in the source
+# file"; two steps back in the tab order, past the step box, is the first tick box.
 xdotool key ctrl+Tab
 sleep 0.5
+xdotool key alt+s
+sleep 0.5
+xdotool key shift+Tab shift+Tab
+sleep 0.3
 xdotool key space
 sleep 0.5
 xdotool key Return
 sleep 1
 check "OK hides the language dialog" "[ -z \"\$(visible 'Language Preferences')\" ]"
 check "line numbers switched off are saved" "[ \"\$(stored 'Print%20Line%20Numbers')\" = 0 ]"
+check "numbering as in the source file, ticked with Alt+S, is saved" \
+  "[ \"\$(stored 'Line%20Numbers%20From%20Source')\" = 1 ]"
 
 xdotool windowfocus --sync "$win" key ctrl+q
 sleep 0.5
