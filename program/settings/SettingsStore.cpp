@@ -63,11 +63,14 @@ void SettingsStore::ensureIndex()
         return;
     }
     QSettings& s = settings();
+    // The status is asked once the keys are read: QSettings may put off parsing until then.
+    const QStringList keys = s.allKeys();
     if (s.status() != QSettings::NoError) {
         tellIgnored(m_filePath);
+        // QSettings would never write over a file it could not parse; the next write replaces it.
+        m_replacesUnparsed = true;
         return;
     }
-    const QStringList keys = s.allKeys();
     for (const QString& full : keys) {
         QStringList parts = full.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         if (parts.isEmpty())
@@ -233,6 +236,8 @@ bool SettingsStore::commit()
         return true; // nothing to write: a load leaves the file and its folder alone
     m_dirty = false;
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    if (m_replacesUnparsed)
+        replaceUnparsed();
     m_settings->sync();
     const bool ok = m_settings->status() == QSettings::NoError;
     if (!ok) {
@@ -243,8 +248,25 @@ bool SettingsStore::commit()
     return ok;
 }
 
+// The file that could not be parsed is kept beside as "<name>.unreadable", for the user to look at;
+// what the store holds now, which is all that was written since, goes into a file of its own.
+void SettingsStore::replaceUnparsed()
+{
+    m_replacesUnparsed = false;
+    const QString kept = m_filePath + QStringLiteral(".unreadable");
+    QFile::remove(kept);
+    QFile::rename(m_filePath, kept);
+    m_settings.reset();
+    QSettings& s = settings();
+    for (const Node& node : std::as_const(*m_index)) {
+        for (auto it = node.values.cbegin(); it != node.values.cend(); ++it)
+            s.setValue(node.path + QLatin1Char('/') + node.names.value(it.key()), it.value());
+    }
+}
+
 void SettingsStore::reload()
 {
+    m_replacesUnparsed = false;
     m_dirty = false;
     m_settings.reset();
     m_index.reset();

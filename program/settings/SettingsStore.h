@@ -22,6 +22,8 @@ enum class Hive
 // keeps the spelling already stored so that no second entry differing only in case appears.
 // The file is parsed once and served from memory; every change is written to the file at once
 // through a temporary file and a rename, unless a batch is open, which writes once when it closes.
+// A file that cannot be parsed is read as empty; the first write sets it aside as
+// "<file>.unreadable" and starts the file afresh.
 class SettingsStore
 {
 public:
@@ -70,12 +72,14 @@ private:
     Node& nodeFor(const QString& key); // creates the node and the ones above it
     Node* findNode(const QString& key);
     bool commit();
+    void replaceUnparsed();
 
     QString m_filePath;
     std::unique_ptr<QSettings> m_settings;
     std::optional<QHash<QString, Node>> m_index; // case-folded "/"-path → node
     int m_batchDepth = 0;
-    bool m_dirty = false; // changes not yet written
+    bool m_dirty = false;            // changes not yet written
+    bool m_replacesUnparsed = false; // the file could not be parsed: the next write replaces it
 };
 
 // Folders holding the hives' files: an override when set, else the first of XDG_CONFIG_DIRS

@@ -584,6 +584,42 @@ TEST_F(PersistenceTest, AnUnparseableSettingsFileIsIgnoredWithOneMessage)
     EXPECT_TRUE(messages.first().contains(QLatin1String("could not be read and was ignored")));
 }
 
+// A file QSettings parses only on the first read of its keys (a lone NUL byte) is ignored all the same,
+// and the next save replaces it with a readable one, keeping the old one beside it for the user.
+TEST_F(PersistenceTest, AnUnparseableSettingsFileIsReplacedByTheNextSave)
+{
+    const QByteArray contents[] = {
+        QByteArray("\0", 1),
+        QByteArray("[Software]\nQuorvane\\Folionix\\Columns=3\nQuorvane\\Folionix\\Line%20Spacing1u\n"),
+    };
+    for (const QByteArray& broken : contents) {
+        SCOPED_TRACE(broken.toHex().toStdString());
+        QDir().mkpath(QFileInfo(storeFile(Hive::Machine)).absolutePath());
+        QFile::remove(storeFile(Hive::Machine) + QStringLiteral(".unreadable"));
+        QFile file(storeFile(Hive::Machine));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(broken);
+        file.close();
+        restart();
+        messages.clear();
+        LoadOptionsFromStore({});
+        EXPECT_EQ(snapshot(Options()), snapshot(defaultsNow()));
+        ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.first().contains(QLatin1String("could not be read and was ignored")));
+
+        messages.clear();
+        Options().Columns = 4;
+        SaveOptionsToStore({});
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(testsupport::readFile(storeFile(Hive::Machine) + QStringLiteral(".unreadable")), broken);
+
+        restart();
+        LoadOptionsFromStore({});
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(Options().Columns, 4);
+    }
+}
+
 // Neither hive writable: the user's file is still read, and nothing is said until something is saved.
 TEST_F(PersistenceTest, WithoutWriteAccessTheUsersFileStillReads)
 {
