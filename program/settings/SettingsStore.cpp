@@ -89,6 +89,7 @@ void SettingsStore::ensureIndex()
         const QString f = name.toCaseFolded();
         node.names.insert(f, name);
         node.values.insert(f, text);
+        node.keys[f].append(full);
     }
 }
 
@@ -105,7 +106,7 @@ SettingsStore::Node& SettingsStore::nodeFor(const QString& key)
         }
         auto it = m_index->find(foldedPath);
         if (it == m_index->end())
-            it = m_index->insert(foldedPath, Node{path, {}, {}});
+            it = m_index->insert(foldedPath, Node{path, {}, {}, {}});
         // Keep the spelling already stored for the parts that exist.
         path = it->path;
         node = &*it;
@@ -162,10 +163,17 @@ bool SettingsStore::setValue(const QString& key, const QString& name, const QStr
     Node& node = nodeFor(key);
     const QString f = name.toCaseFolded();
     const QString storedName = node.names.value(f, name);
-    settings().setValue(node.path + QLatin1Char('/') + storedName, text);
+    const QString written = node.path + QLatin1Char('/') + storedName;
+    settings().setValue(written, text);
+    // The same value under another letter case would be read back in place of this one.
+    for (const QString& other : node.keys.value(f)) {
+        if (other != written)
+            settings().remove(other);
+    }
     m_dirty = true;
     node.names.insert(f, storedName);
     node.values.insert(f, text);
+    node.keys.insert(f, QStringList{written});
     return commit();
 }
 
@@ -176,9 +184,12 @@ bool SettingsStore::removeValue(const QString& key, const QString& name)
     if (!node || !node->values.contains(f))
         return false;
     settings().remove(node->path + QLatin1Char('/') + node->names.value(f));
+    for (const QString& other : node->keys.value(f))
+        settings().remove(other);
     m_dirty = true;
     node->names.remove(f);
     node->values.remove(f);
+    node->keys.remove(f);
     return commit();
 }
 
@@ -191,9 +202,18 @@ bool SettingsStore::removeKey(const QString& key)
     settings().remove(node->path);
     m_dirty = true;
     const QString prefix = folded(parts);
-    m_index->removeIf([&](const QHash<QString, Node>::iterator it) {
-        return it.key() == prefix || it.key().startsWith(prefix + QLatin1Char('/'));
-    });
+    const auto below = [&](const QString& foldedPath) {
+        return foldedPath == prefix || foldedPath.startsWith(prefix + QLatin1Char('/'));
+    };
+    // Values under another letter case of the key's path go too.
+    for (auto it = m_index->cbegin(); it != m_index->cend(); ++it) {
+        if (below(it.key())) {
+            for (const QStringList& stored : it->keys)
+                for (const QString& other : stored)
+                    settings().remove(other);
+        }
+    }
+    m_index->removeIf([&](const QHash<QString, Node>::iterator it) { return below(it.key()); });
     return commit();
 }
 

@@ -65,6 +65,9 @@ private:
         QString path;                   // as stored, "/" between parts
         QHash<QString, QString> names;  // case-folded name → name as stored
         QHash<QString, QString> values; // case-folded name → text
+        // case-folded name → every key of the file that holds it; a hand-edited file may spell one
+        // value in several letter cases, and a write must leave only its own
+        QHash<QString, QStringList> keys;
     };
 
     QSettings& settings();
