@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
+#include <QSysInfo>
 
 #include <uchardet/uchardet.h>
 
@@ -187,10 +188,56 @@ bool isWindows1252Name(const QString& name)
 // ---------------------------------------------------------------------------------------------
 // Decoding by name
 
-// Qt's own converters (UTF-*, Latin-1) replace an unfinished trailing sequence when stateless.
+// UTF-32 is read here: Qt 6.4's decoder turns a value past U+10FFFF into two stray surrogates, lets
+// surrogate values through and drops an unfinished last unit even when stateless, each a loss without
+// a U+FFFD. Every four bytes are one character; a value that is none, and bytes left over at the end,
+// become U+FFFD. Without an endianness in the name a byte order mark decides, else the machine's order,
+// as Qt has it; an initial mark is dropped unless flags keep it.
+QString decodeUtf32(QByteArrayView bytes, QStringConverter::Encoding encoding, QStringConverter::Flags flags)
+{
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype size = bytes.size();
+    bool bigEndian = encoding == QStringConverter::Utf32BE;
+    if (encoding == QStringConverter::Utf32) {
+        bigEndian = QSysInfo::ByteOrder == QSysInfo::BigEndian;
+        if (bytes.startsWith(QByteArrayView("\xFF\xFE\x00\x00", 4)))
+            bigEndian = false;
+        else if (bytes.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4)))
+            bigEndian = true;
+    }
+    QString text;
+    text.reserve(size / 4 + 1);
+    for (qsizetype i = 0; i + 4 <= size; i += 4) {
+        const char32_t c =
+            bigEndian ? char32_t(p[i]) << 24 | char32_t(p[i + 1]) << 16 | char32_t(p[i + 2]) << 8 | p[i + 3]
+                      : char32_t(p[i + 3]) << 24 | char32_t(p[i + 2]) << 16 | char32_t(p[i + 1]) << 8 | p[i];
+        if (i == 0 && c == 0xFEFF && !(flags & Flag::ConvertInitialBom))
+            continue;
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            text += QChar::ReplacementCharacter;
+        } else if (c >= 0x10000) {
+            text += QChar(QChar::highSurrogate(c));
+            text += QChar(QChar::lowSurrogate(c));
+        } else {
+            text += QChar(char16_t(c));
+        }
+    }
+    if (size % 4 != 0)
+        text += QChar::ReplacementCharacter;
+    return text;
+}
+
+// Qt's own converters (UTF-8, UTF-16, Latin-1) replace an unfinished trailing sequence when stateless,
+// except that Qt 6.4's UTF-16 decoder keeps a lone byte, all there is, for a unit still to come.
 QString decodeBuiltin(QByteArrayView bytes, QStringConverter::Encoding encoding,
                       QStringConverter::Flags flags)
 {
+    if (encoding == QStringConverter::Utf32 || encoding == QStringConverter::Utf32LE ||
+        encoding == QStringConverter::Utf32BE)
+        return decodeUtf32(bytes, encoding, flags);
+    if (bytes.size() == 1 && (encoding == QStringConverter::Utf16 || encoding == QStringConverter::Utf16LE ||
+                              encoding == QStringConverter::Utf16BE))
+        return QString(QChar::ReplacementCharacter);
     QStringDecoder decoder(encoding, flags | Flag::Stateless);
     return decoder.decode(bytes);
 }

@@ -63,11 +63,14 @@ void SettingsStore::ensureIndex()
         return;
     }
     QSettings& s = settings();
+    // The status is asked once the keys are read: QSettings may put off parsing until then.
+    const QStringList keys = s.allKeys();
     if (s.status() != QSettings::NoError) {
         tellIgnored(m_filePath);
+        // QSettings would never write over a file it could not parse; the next write replaces it.
+        m_replacesUnparsed = true;
         return;
     }
-    const QStringList keys = s.allKeys();
     for (const QString& full : keys) {
         QStringList parts = full.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         if (parts.isEmpty())
@@ -86,6 +89,7 @@ void SettingsStore::ensureIndex()
         const QString f = name.toCaseFolded();
         node.names.insert(f, name);
         node.values.insert(f, text);
+        node.keys[f].append(full);
     }
 }
 
@@ -102,7 +106,7 @@ SettingsStore::Node& SettingsStore::nodeFor(const QString& key)
         }
         auto it = m_index->find(foldedPath);
         if (it == m_index->end())
-            it = m_index->insert(foldedPath, Node{path, {}, {}});
+            it = m_index->insert(foldedPath, Node{path, {}, {}, {}});
         // Keep the spelling already stored for the parts that exist.
         path = it->path;
         node = &*it;
@@ -159,10 +163,17 @@ bool SettingsStore::setValue(const QString& key, const QString& name, const QStr
     Node& node = nodeFor(key);
     const QString f = name.toCaseFolded();
     const QString storedName = node.names.value(f, name);
-    settings().setValue(node.path + QLatin1Char('/') + storedName, text);
+    const QString written = node.path + QLatin1Char('/') + storedName;
+    settings().setValue(written, text);
+    // The same value under another letter case would be read back in place of this one.
+    for (const QString& other : node.keys.value(f)) {
+        if (other != written)
+            settings().remove(other);
+    }
     m_dirty = true;
     node.names.insert(f, storedName);
     node.values.insert(f, text);
+    node.keys.insert(f, QStringList{written});
     return commit();
 }
 
@@ -173,9 +184,12 @@ bool SettingsStore::removeValue(const QString& key, const QString& name)
     if (!node || !node->values.contains(f))
         return false;
     settings().remove(node->path + QLatin1Char('/') + node->names.value(f));
+    for (const QString& other : node->keys.value(f))
+        settings().remove(other);
     m_dirty = true;
     node->names.remove(f);
     node->values.remove(f);
+    node->keys.remove(f);
     return commit();
 }
 
@@ -188,9 +202,18 @@ bool SettingsStore::removeKey(const QString& key)
     settings().remove(node->path);
     m_dirty = true;
     const QString prefix = folded(parts);
-    m_index->removeIf([&](const QHash<QString, Node>::iterator it) {
-        return it.key() == prefix || it.key().startsWith(prefix + QLatin1Char('/'));
-    });
+    const auto below = [&](const QString& foldedPath) {
+        return foldedPath == prefix || foldedPath.startsWith(prefix + QLatin1Char('/'));
+    };
+    // Values under another letter case of the key's path go too.
+    for (auto it = m_index->cbegin(); it != m_index->cend(); ++it) {
+        if (below(it.key())) {
+            for (const QStringList& stored : it->keys)
+                for (const QString& other : stored)
+                    settings().remove(other);
+        }
+    }
+    m_index->removeIf([&](const QHash<QString, Node>::iterator it) { return below(it.key()); });
     return commit();
 }
 
@@ -233,6 +256,8 @@ bool SettingsStore::commit()
         return true; // nothing to write: a load leaves the file and its folder alone
     m_dirty = false;
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    if (m_replacesUnparsed)
+        replaceUnparsed();
     m_settings->sync();
     const bool ok = m_settings->status() == QSettings::NoError;
     if (!ok) {
@@ -243,8 +268,25 @@ bool SettingsStore::commit()
     return ok;
 }
 
+// The file that could not be parsed is kept beside as "<name>.unreadable", for the user to look at;
+// what the store holds now, which is all that was written since, goes into a file of its own.
+void SettingsStore::replaceUnparsed()
+{
+    m_replacesUnparsed = false;
+    const QString kept = m_filePath + QStringLiteral(".unreadable");
+    QFile::remove(kept);
+    QFile::rename(m_filePath, kept);
+    m_settings.reset();
+    QSettings& s = settings();
+    for (const Node& node : std::as_const(*m_index)) {
+        for (auto it = node.values.cbegin(); it != node.values.cend(); ++it)
+            s.setValue(node.path + QLatin1Char('/') + node.names.value(it.key()), it.value());
+    }
+}
+
 void SettingsStore::reload()
 {
+    m_replacesUnparsed = false;
     m_dirty = false;
     m_settings.reset();
     m_index.reset();

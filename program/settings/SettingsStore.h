@@ -22,6 +22,8 @@ enum class Hive
 // keeps the spelling already stored so that no second entry differing only in case appears.
 // The file is parsed once and served from memory; every change is written to the file at once
 // through a temporary file and a rename, unless a batch is open, which writes once when it closes.
+// A file that cannot be parsed is read as empty; the first write sets it aside as
+// "<file>.unreadable" and starts the file afresh.
 class SettingsStore
 {
 public:
@@ -63,6 +65,9 @@ private:
         QString path;                   // as stored, "/" between parts
         QHash<QString, QString> names;  // case-folded name → name as stored
         QHash<QString, QString> values; // case-folded name → text
+        // case-folded name → every key of the file that holds it; a hand-edited file may spell one
+        // value in several letter cases, and a write must leave only its own
+        QHash<QString, QStringList> keys;
     };
 
     QSettings& settings();
@@ -70,12 +75,14 @@ private:
     Node& nodeFor(const QString& key); // creates the node and the ones above it
     Node* findNode(const QString& key);
     bool commit();
+    void replaceUnparsed();
 
     QString m_filePath;
     std::unique_ptr<QSettings> m_settings;
     std::optional<QHash<QString, Node>> m_index; // case-folded "/"-path → node
     int m_batchDepth = 0;
-    bool m_dirty = false; // changes not yet written
+    bool m_dirty = false;            // changes not yet written
+    bool m_replacesUnparsed = false; // the file could not be parsed: the next write replaces it
 };
 
 // Folders holding the hives' files: an override when set, else the first of XDG_CONFIG_DIRS

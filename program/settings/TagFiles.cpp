@@ -51,6 +51,16 @@ bool isYes(const pugi::xml_attribute& attribute)
     return attributeText(attribute).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
 }
 
+// The items of a Breaks value: brackets removed, split at commas. The appended comma makes a missing
+// fourth number an empty item rather than a short list, so three numbers fail on conversion while two
+// or fewer (three items or less) are only an invalid line.
+QStringList breakItems(QString breaks)
+{
+    breaks.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+    breaks += QLatin1Char(',');
+    return breaks.split(QLatin1Char(','));
+}
+
 // Reads one Tag element into profiles. Returns without a profile when Breaks has too few numbers
 // (after telling the user); throws on anything else that is wrong with it.
 void readTag(const pugi::xml_node& tag, const QString& path,
@@ -58,12 +68,7 @@ void readTag(const pugi::xml_node& tag, const QString& path,
 {
     clsHTMLElementProfile profile;
     profile.ElementName = requiredAttribute(tag, "Name");
-    QString breaks = requiredAttribute(tag, "Breaks");
-    breaks.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
-    // The appended comma makes a missing fourth number an empty item rather than a short list, so
-    // three numbers fail on conversion while two or fewer are only an invalid line.
-    breaks += QLatin1Char(',');
-    const QStringList items = breaks.split(QLatin1Char(','));
+    const QStringList items = breakItems(requiredAttribute(tag, "Breaks"));
     if (items.size() <= 3) {
         ShowMessage(QLatin1String("Invalid line in HTMLTag configuration file ") + path + QLatin1Char('\r') +
                         QLatin1String(" Element name= ") + profile.ElementName,
@@ -167,7 +172,16 @@ bool WriteTagProfileBreaks(const QString& name)
         return false;
     pugi::xpath_variable_set variables;
     variables.set("name", name.toUtf8().constData());
-    pugi::xml_node tag = TagProfileDocument().select_node("HTMLTags/Tag[@Name = $name]", &variables).node();
+    // The element the profile was read from: elements of the same name skipped as invalid lines may
+    // stand before it, and must stay as they are, or the next load would find the name twice.
+    pugi::xml_node tag;
+    for (const pugi::xpath_node& found :
+         TagProfileDocument().select_nodes("HTMLTags/Tag[@Name = $name]", &variables)) {
+        if (breakItems(attributeText(found.node().attribute("Breaks"))).size() > 3) {
+            tag = found.node();
+            break;
+        }
+    }
     if (!tag)
         return false;
     pugi::xml_attribute breaks = tag.attribute("Breaks");

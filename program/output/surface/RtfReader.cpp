@@ -785,6 +785,10 @@ private:
         case Destination::Text:
             if (c < 0x20 && c != u'\t' && c != u'\n')
                 return; // control characters in RTF source are noise
+            // A line or paragraph separator, or NEL, in the text breaks the line as \line does: the
+            // surface is never handed a line end to draw.
+            if (c == 0x2028 || c == 0x2029 || c == 0x0085)
+                c = u'\n';
             text(c);
             return;
         case Destination::FontTable:

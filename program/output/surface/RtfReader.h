@@ -23,7 +23,8 @@ struct RtfCharFormat
     bool operator==(const RtfCharFormat&) const = default;
 };
 
-// Text of one format; a tab is kept as '\t'.
+// Text of one format; a tab is kept as '\t', a line break within the paragraph (\line, or a line or
+// paragraph separator or NEL in the text) as '\n'.
 struct RtfSpan
 {
     QString text;

@@ -205,6 +205,24 @@ std::vector<DecodeCase> decodeCases()
                     "A\0\0\0\x00\xF6\x01\0",
                     12),
          "auto", "UTF-32LE", u16(u"A\U0001F600")},
+        // No byte vanishes without a U+FFFD in its place: a UTF-32 value that is no character, a last
+        // unit cut short, and a lone byte where a UTF-16 unit should be.
+        {"BomUtf32LEValuePastLastCharacter",
+         QByteArray("\xFF\xFE\0\0"
+                    "\0\0\x11\0"
+                    "A\0\0\0",
+                    12),
+         "auto", "UTF-32LE", u16(u"\uFFFDA")},
+        {"BomUtf32LESurrogateValue", QByteArray("\xFF\xFE\0\0\0\xD8\0\0", 8), "auto", "UTF-32LE",
+         u16(u"\uFFFD")},
+        {"BomUtf32BEUnfinishedUnit", QByteArray("\0\0\xFE\xFF\0\0\0A\0", 9), "auto", "UTF-32BE",
+         u16(u"A\uFFFD")},
+        {"OverrideUtf32UnfinishedUnit", "t", "UTF-32BE", "UTF-32BE", u16(u"\uFFFD")},
+        {"BomUtf16LEAndLoneByte",
+         "\xFF\xFE"
+         "A",
+         "auto", "UTF-16LE", u16(u"\uFFFD")},
+        {"OverrideUtf16LoneByte", "2", "UTF-16BE", "UTF-16BE", u16(u"\uFFFD")},
         // Valid UTF-8, pure ASCII and an empty file are UTF-8; line ends stay as they are.
         {"PlainUtf8",
          "<p>Gr\xC3\xBC\xC3\x9F"

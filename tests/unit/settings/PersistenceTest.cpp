@@ -586,6 +586,89 @@ TEST_F(PersistenceTest, AnUnparseableSettingsFileIsIgnoredWithOneMessage)
     EXPECT_TRUE(messages.first().contains(QLatin1String("could not be read and was ignored")));
 }
 
+// A file QSettings parses only on the first read of its keys (a lone NUL byte) is ignored all the same,
+// and the next save replaces it with a readable one, keeping the old one beside it for the user.
+TEST_F(PersistenceTest, AnUnparseableSettingsFileIsReplacedByTheNextSave)
+{
+    const QByteArray contents[] = {
+        QByteArray("\0", 1),
+        QByteArray("[Software]\nQuorvane\\Folionix\\Columns=3\nQuorvane\\Folionix\\Line%20Spacing1u\n"),
+    };
+    for (const QByteArray& broken : contents) {
+        SCOPED_TRACE(broken.toHex().toStdString());
+        QDir().mkpath(QFileInfo(storeFile(Hive::Machine)).absolutePath());
+        QFile::remove(storeFile(Hive::Machine) + QStringLiteral(".unreadable"));
+        QFile file(storeFile(Hive::Machine));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(broken);
+        file.close();
+        restart();
+        messages.clear();
+        LoadOptionsFromStore({});
+        EXPECT_EQ(snapshot(Options()), snapshot(defaultsNow()));
+        ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.first().contains(QLatin1String("could not be read and was ignored")));
+
+        messages.clear();
+        Options().Columns = 4;
+        SaveOptionsToStore({});
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(testsupport::readFile(storeFile(Hive::Machine) + QStringLiteral(".unreadable")), broken);
+
+        restart();
+        LoadOptionsFromStore({});
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(Options().Columns, 4);
+    }
+}
+
+// A hand-edited file may spell one key in two letter cases. A save leaves only the spelling it writes,
+// and deleting a key takes every spelling of it: otherwise the other one is read back next time.
+TEST_F(PersistenceTest, WritesAndDeletesReachEveryLetterCaseOfAKey)
+{
+    QDir().mkpath(QFileInfo(storeFile(Hive::Machine)).absolutePath());
+    QFile file(storeFile(Hive::Machine));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Software]\n"
+               "Quorvane\\FoLionix\\Columns=2\n"
+               "Quorvane\\Folionix\\Columns=3\n"
+               "Quorvane\\Folionix\\Source\\Font%20Color=-210\n"
+               "Quorvane\\FoLionix\\Fonts\\Text\\Size=20\n"
+               "Quorvane\\Folionix\\Fonts\\Text\\Size=30\n");
+    file.close();
+    restart();
+    messages.clear();
+    LoadOptionsFromStore({});
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.first().startsWith(QLatin1String("stored setting SourceFontColor ")));
+
+    Options().Columns = 4;
+    messages.clear();
+    SaveOptionsToStore({});
+    restart();
+    LoadOptionsFromStore({});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(Options().Columns, 4);
+    EXPECT_EQ(Options().SourceFontColor, defaultsNow().SourceFontColor);
+    {
+        QSettings raw(storeFile(Hive::Machine), QSettings::IniFormat);
+        QStringList columns;
+        for (const QString& key : raw.allKeys())
+            if (key.compare(QLatin1String("Software/Quorvane/Folionix/Columns"), Qt::CaseInsensitive) == 0)
+                columns << key;
+        EXPECT_EQ(columns.size(), 1) << columns.join(u'|').toStdString();
+        // A second spelling of the fonts' key, put in by hand; resetting the fonts deletes both.
+        raw.setValue(QStringLiteral("Software/Quorvane/FOLIONIX/Fonts/Text/Size"), QStringLiteral("30"));
+        raw.sync();
+    }
+    restart();
+    ResetStoredFontDefaults();
+    restart();
+    LoadOptionsFromStore({});
+    EXPECT_EQ(Options().Fonts.at(QStringLiteral("Text")).Size,
+              defaultsNow().Fonts.at(QStringLiteral("Text")).Size);
+}
+
 // Neither hive writable: the user's file is still read, and nothing is said until something is saved.
 TEST_F(PersistenceTest, WithoutWriteAccessTheUsersFileStillReads)
 {

@@ -496,6 +496,32 @@ TEST_F(TagFiles, WriteBackOfOneElementThenSave)
     EXPECT_EQ(breaksOf(TagProfiles().at(QStringLiteral("p"))), (Breaks{1, 0, 0, 1}));
 }
 
+// An element skipped as an invalid line keeps its Breaks when a profile of the same name, read from a
+// later element, is written back: otherwise the name would stand twice and the next load fail.
+TEST_F(TagFiles, WriteBackGoesToTheElementTheProfileWasReadFrom)
+{
+    QList<QByteArray> lines = {tagLine("applet", ""), tagLine("applet", "(1,0,0,1)"),
+                               tagLine("p", "(1,0,0,1)")};
+    const QString file = writeTagFile(lines);
+    LoadTagPreferences(file);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, invalidLineText(file, QStringLiteral("applet")));
+    ASSERT_EQ(profileNames(), (QStringList{QStringLiteral("applet"), QStringLiteral("p")}));
+
+    TagProfiles().at(QStringLiteral("applet")).After = 3;
+    ASSERT_TRUE(WriteTagProfileBreaks(QStringLiteral("applet")));
+    ASSERT_TRUE(SaveTagProfileDocument());
+    lines[1] = tagLine("applet", "(1,0,0,3)");
+    EXPECT_EQ(read(file), tagFile(lines));
+
+    messages.clear();
+    LoadTagPreferences(file);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, invalidLineText(file, QStringLiteral("applet")));
+    EXPECT_EQ(profileNames(), (QStringList{QStringLiteral("applet"), QStringLiteral("p")}));
+    EXPECT_EQ(breaksOf(TagProfiles().at(QStringLiteral("applet"))), (Breaks{1, 0, 0, 3}));
+}
+
 TEST_F(TagFiles, SaveKeepsCommentsAndWritesUtf8WithDeclaration)
 {
     const QString file = path("program", CurrentTagProfilesFile);

@@ -214,6 +214,11 @@ const TextCase TextCases[] = {
     {"named characters", "{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\~}",
      "—–•‘’“”\xc2\xa0"},
     {"line and tab", "{\\rtf1 a\\line b\\tab c}", "a\nb\tc"},
+    {"separators and NEL break the line",
+     "{\\rtf1 a\\u8232?b\\u8233?c\\u133?d\xc2\x85"
+     "e\xe2\x80\xa8"
+     "f}",
+     "a\nb\nc\nd\ne\nf"},
     {"source line ends are not text", "{\\rtf1 a\r\nb\n\\par c}", "ab\nc"},
     {"escaped line end ends the paragraph", "{\\rtf1 a\\\nb}", "a\nb"},
     {"unknown control words are skipped", "{\\rtf1\\lang2057\\noproof\\sl-240\\slmult0 text}", "text"},
