@@ -128,8 +128,11 @@ void LoadLanguageKeywords(const pugi::xml_document& doc, const QString& language
         // The language travels as a variable, so a quote in it cannot change the expression.
         pugi::xpath_variable_set variables;
         variables.set("language", language.toUtf8().constData());
-        const pugi::xpath_node_set keywords =
+        pugi::xpath_node_set keywords =
             doc.select_nodes("//Keywords[@Language = $language]/Keyword", &variables);
+        // In the order of the file, so that "before" a Keyword without a Name means above it, also
+        // when one Keywords element stands inside another.
+        keywords.sort();
         for (const pugi::xpath_node& keyword : keywords) {
             const QString word = requiredAttribute(keyword.node(), "Name");
             if (!word.isEmpty())

@@ -402,6 +402,25 @@ TEST_F(TagFiles, KeywordWithoutNameIsReportedAndEndsTheFill)
     EXPECT_EQ(mendwick::Err().Number, 0);
 }
 
+// A Keywords element inside another (a hand edit gone wrong): the fill still ends where the nameless
+// Keyword stands in the file, not after every word of the outer element.
+TEST_F(TagFiles, KeywordWithoutNameEndsTheFillInFileOrderAcrossNestedLists)
+{
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(keywordFile(R"(<Keywords Language="VBScript">
+        <Keyword Name="Call"/>
+        <Languages><Keywords Language="VBScript"><Keyword Name="Case"/></Keywords></Languages>
+        <Keyword Namd="Class"/><Keyword Name="Const"/></Keywords>)")
+                                    .constData()));
+    KeywordTable table;
+    LoadLanguageKeywords(doc, QStringLiteral("VBScript"), table);
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_TRUE(table.contains(u"Call"));
+    EXPECT_TRUE(table.contains(u"Case"));
+    EXPECT_FALSE(table.contains(u"Const"));
+    EXPECT_EQ(table.size(), 2);
+}
+
 TEST_F(TagFiles, StartUpFillsEachTableFromItsLanguage)
 {
     write(path("program", CurrentKeywordsFile), keywordFile(R"(
