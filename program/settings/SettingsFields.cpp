@@ -160,16 +160,30 @@ template <typename Op> bool resolve(clsOptions& o, const QString& path, Op&& op)
     return found;
 }
 
-bool pathMatches(QStringView pattern, QStringView path)
+// Whether path ("Fonts.ASPComment.Size") fits pattern ("Fonts.*.Size"): as many parts, each equal but
+// for letter case, or "*" in the pattern. Asked for every setting read against every range, so it
+// compares in place rather than splitting either text.
+bool pathMatches(QLatin1StringView pattern, QStringView path)
 {
-    const auto patternParts = pattern.split(u'.');
-    const auto pathParts = path.split(u'.');
-    if (patternParts.size() != pathParts.size())
-        return false;
-    for (qsizetype i = 0; i < patternParts.size(); ++i)
-        if (patternParts[i] != u"*" && patternParts[i].compare(pathParts[i], Qt::CaseInsensitive) != 0)
+    qsizetype p = 0;
+    qsizetype q = 0;
+    for (;;) {
+        qsizetype patternEnd = pattern.indexOf(u'.', p);
+        if (patternEnd < 0)
+            patternEnd = pattern.size();
+        qsizetype pathEnd = path.indexOf(u'.', q);
+        if (pathEnd < 0)
+            pathEnd = path.size();
+        const QLatin1StringView part = pattern.sliced(p, patternEnd - p);
+        if (part != QLatin1StringView("*") && part.compare(path.sliced(q, pathEnd - q), Qt::CaseInsensitive) != 0)
             return false;
-    return true;
+        const bool patternDone = patternEnd == pattern.size();
+        const bool pathDone = pathEnd == path.size();
+        if (patternDone || pathDone)
+            return patternDone && pathDone;
+        p = patternEnd + 1;
+        q = pathEnd + 1;
+    }
 }
 
 QString boundText(double value)
@@ -245,7 +259,7 @@ const std::vector<SettingRange>& SettingRanges()
 const SettingRange* SettingRangeFor(QStringView path)
 {
     for (const SettingRange& r : SettingRanges())
-        if (pathMatches(QString::fromLatin1(r.path), path))
+        if (pathMatches(QLatin1StringView(r.path), path))
             return &r;
     return nullptr;
 }

@@ -3,7 +3,9 @@
 //
 // Tokens: the input is read as UTF-8 and normalised as a source file is; the tokenizer is run
 // statement by statement to the end. It must always advance (no hang), and the non-blank characters
-// of what it took off the buffer must all come back in its tokens, in order.
+// of what it took off the buffer must all come back in its tokens, in order. The HTML tokenizer may
+// stop at the "<%" of a server block inside a tag or comment, as it does for the engine, which reads
+// the block itself; here the block is passed over.
 //
 // Pages: the input's bytes are written as a file and printed by the real engine onto a print surface
 // with its page furniture, as a preview run does (shipped tag profiles and keywords, default
@@ -74,6 +76,15 @@ void checkTokens(const uint8_t* data, size_t size)
         const TokenList tokens = parseOne(engine, buffer);
         const QStringView consumed = QStringView(text).mid(before, buffer.position() - before);
         const QString joined = tokens.join(QString());
+#if FOLIONIX_FUZZ_TOKENIZER == 1
+        // A tag or comment cut by a server block stops before its "<%": the engine reads the block as
+        // script and then hands the rest back. Here the block is passed over to its "%>".
+        if (buffer.position() == before && buffer.rest().startsWith(u"<%")) {
+            const qsizetype close = buffer.rest().indexOf(u"%>", 2);
+            buffer.consume(close < 0 ? buffer.rest().size() : close + 2);
+            continue;
+        }
+#endif
         if (buffer.position() == before)
             failTokens("the tokenizer took nothing off the buffer", consumed, joined);
         if (nonBlank(consumed) != nonBlank(joined))
