@@ -1356,20 +1356,24 @@ QStringList FolderEncodings::siblingVote(const QString& page)
     if (const auto it = m_votes.constFind(key); it != m_votes.cend())
         return *it;
 
-    QStringList filters;
-    for (const QString& extension : pageExtensions())
-        filters += QStringLiteral("*.") + extension;
-    if (!usual)
-        filters += QStringLiteral("*.") + suffix;
+    // The kinds are told by the name's last suffix, in any letter case. Name filters would do the
+    // same through a pattern compiled for each, on every page printed alone.
+    const auto votes = [&](const QString& name) {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot < 0)
+            return false;
+        const QString kind = name.sliced(dot + 1).toLower();
+        return pageExtensions().contains(kind) || (!usual && kind == suffix);
+    };
     const QDir dir(folder);
-    const QStringList names = dir.entryList(filters, QDir::Files, QDir::Name);
+    const QStringList names = dir.entryList(QDir::Files, QDir::Name);
     std::vector<Tally> tallies;
     qsizetype voters = 0;
     qsizetype tried = 0;
     for (const QString& name : names) {
         if (voters == kMaxVoters || tried == kMaxNamesTried)
             break;
-        if (name == info.fileName())
+        if (name == info.fileName() || !votes(name))
             continue;
         ++tried;
         const auto head = readHead(dir.filePath(name));

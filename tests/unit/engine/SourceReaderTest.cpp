@@ -845,6 +845,8 @@ std::vector<SiblingCase> siblingCases()
          gb18030,
          QString::fromUtf8(shortPage("", "Arial", "いゅ"))},
         {"OwnKindVotes", "top.tpl", kBannerGbk, {{"list.tpl", declaredGbk}}, gb18030, kBannerText},
+        {"SuffixInCapitalsVotes", "top.inc", kBannerGbk, {{"DEFAULT.ASP", declaredGbk}}, gb18030, kBannerText},
+        {"NameWithoutSuffixDoesNotVote", "top.inc", kBannerGbk, {{"asp", declaredGbk}}, {}, {}},
         {"SiblingsWithoutEvidenceDoNotVote",
          "top.inc",
          kBannerGbk,
