@@ -26,6 +26,25 @@ QString folded(const QStringList& parts)
     return parts.join(QLatin1Char('/')).toCaseFolded();
 }
 
+// The same as folded(keyParts(key)) in one pass: asked for every value read or written.
+QString foldedKey(const QString& key)
+{
+    QString path;
+    path.reserve(key.size());
+    bool separator = false;
+    for (const QChar c : key) {
+        if (c == u'\\' || c == u'/') {
+            separator = !path.isEmpty();
+            continue;
+        }
+        if (separator)
+            path += u'/';
+        separator = false;
+        path += c;
+    }
+    return std::move(path).toCaseFolded();
+}
+
 void tellIgnored(const QString& filePath)
 {
     ShowMessage(QStringLiteral("settings file %1 could not be read and was ignored; the defaults are used")
@@ -95,6 +114,8 @@ void SettingsStore::ensureIndex()
 
 SettingsStore::Node& SettingsStore::nodeFor(const QString& key)
 {
+    if (Node* found = findNode(key))
+        return *found;
     const QStringList parts = keyParts(key);
     QString path;
     QString foldedPath;
@@ -117,7 +138,7 @@ SettingsStore::Node& SettingsStore::nodeFor(const QString& key)
 SettingsStore::Node* SettingsStore::findNode(const QString& key)
 {
     ensureIndex();
-    auto it = m_index->find(folded(keyParts(key)));
+    auto it = m_index->find(foldedKey(key));
     return it == m_index->end() ? nullptr : &*it;
 }
 
