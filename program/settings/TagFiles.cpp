@@ -173,17 +173,20 @@ bool WriteTagProfileBreaks(const QString& name)
     const auto profile = TagProfiles().find(name);
     if (profile == TagProfiles().end())
         return false;
-    pugi::xpath_variable_set variables;
-    variables.set("name", name.toUtf8().constData());
     // The element the profile was read from: elements of the same name skipped as invalid lines may
-    // stand before it, and must stay as they are, or the next load would find the name twice.
+    // stand before it, and must stay as they are, or the next load would find the name twice. Names
+    // are compared as read, so that one with bytes that are no UTF-8 is still found.
     pugi::xml_node tag;
-    for (const pugi::xpath_node& found :
-         TagProfileDocument().select_nodes("HTMLTags/Tag[@Name = $name]", &variables)) {
-        if (breakItems(attributeText(found.node().attribute("Breaks"))).size() > 3) {
-            tag = found.node();
-            break;
+    for (const pugi::xml_node list : TagProfileDocument().children("HTMLTags")) {
+        for (const pugi::xml_node found : list.children("Tag")) {
+            if (attributeText(found.attribute("Name")) == name &&
+                breakItems(attributeText(found.attribute("Breaks"))).size() > 3) {
+                tag = found;
+                break;
+            }
         }
+        if (tag)
+            break;
     }
     if (!tag)
         return false;

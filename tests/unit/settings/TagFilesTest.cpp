@@ -541,6 +541,24 @@ TEST_F(TagFiles, WriteBackGoesToTheElementTheProfileWasReadFrom)
     EXPECT_EQ(breaksOf(TagProfiles().at(QStringLiteral("applet"))), (Breaks{1, 0, 0, 3}));
 }
 
+// A name whose bytes are no UTF-8 is read with replacement characters; the edit still finds its
+// element, and the file keeps the bytes it had.
+TEST_F(TagFiles, WriteBackFindsANameThatIsNoUtf8)
+{
+    const QString file = writeTagFile({tagLine("b\xFF\xFE", "(1,0,0,1)"), tagLine("p", "(1,0,0,1)")});
+    LoadTagPreferences(file);
+    ASSERT_TRUE(messages.empty());
+    const QString name = QStringLiteral("b\uFFFD\uFFFD");
+    ASSERT_EQ(profileNames(), (QStringList{name, QStringLiteral("p")}));
+
+    TagProfiles().at(name).After = 3;
+    ASSERT_TRUE(WriteTagProfileBreaks(name));
+    ASSERT_TRUE(SaveTagProfileDocument());
+    EXPECT_EQ(read(file), tagFile({tagLine("b\xFF\xFE", "(1,0,0,3)"), tagLine("p", "(1,0,0,1)")}));
+    LoadTagPreferences(file);
+    EXPECT_EQ(breaksOf(TagProfiles().at(name)), (Breaks{1, 0, 0, 3}));
+}
+
 TEST_F(TagFiles, SaveKeepsCommentsAndWritesUtf8WithDeclaration)
 {
     const QString file = path("program", CurrentTagProfilesFile);
