@@ -168,7 +168,9 @@ private:
     void outputHTML(const TokenViews& tokens);
     // Whether a server block's last statement leaves its line to the tag it interrupted, which goes
     // on after the "%>" on the same line.
-    bool blockGoesOnInTag(const TokenViews& tokens) const;
+    // Asked for every script statement; nearly always no tag is open.
+    bool blockGoesOnInTag(const TokenViews& tokens) const { return m_openTag.open && closesBlockInTag(tokens); }
+    bool closesBlockInTag(const TokenViews& tokens) const;
     // After an HTML item: a "<style>" tag, once whole, starts a style sheet region.
     void startStyleSheetAfterTag(SourceBuffer& buffer, const TokenViews& tokens);
     void outputTag(const TokenViews& tokens, int& cursor);

@@ -254,9 +254,9 @@ void clsCodeProcessor::takeCommentPart(SourceBuffer& buffer, TokenViews& tokens)
     }
 }
 
-bool clsCodeProcessor::blockGoesOnInTag(const TokenViews& tokens) const
+bool clsCodeProcessor::closesBlockInTag(const TokenViews& tokens) const
 {
-    return m_openTag.open && g_iScriptSide == 0 && scripttokens::endsWithTerminator(tokens, u"%>");
+    return g_iScriptSide == 0 && scripttokens::endsWithTerminator(tokens, u"%>");
 }
 
 TokenList clsCodeProcessor::ParseHTML(SourceBuffer& buffer, const QString&)

@@ -52,8 +52,9 @@ qsizetype lineEndIndex(QStringView text, qsizetype from = 0)
     return -1;
 }
 
-// Appends a line number as the gutter prints it: five digits at least, zero-padded.
-void appendLineNumber(char16_t* out, qsizetype& length, int32_t number)
+// Appends a line number as the gutter prints it: five digits at least, zero-padded. Inlined: it is
+// asked for every line of the listing.
+[[gnu::always_inline]] inline void appendLineNumber(char16_t* out, qsizetype& length, int32_t number)
 {
     char digits[16];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
@@ -162,21 +163,30 @@ void clsCodeProcessor::DrawText(QStringView text)
 {
     if (text.isEmpty())
         return;
-    if (lineEndIndex(text) >= 0) [[unlikely]] {
-        drawLines(text);
-        return;
-    }
+    bool linesInside = false;
     mendwick::GuardUntraced("clsCodeProcessor", "DrawText", [&] {
-        if (m_numberedSource) [[unlikely]]
+        if (m_numberedSource) [[unlikely]] {
+            // The source position follows the text drawn: a text holding line ends goes line by line.
+            if (lineEndIndex(text) >= 0) {
+                linesInside = true;
+                return;
+            }
             followSourceText(text);
+        }
         if (indicatorDue(m_indicatorPage, m_indicatorColumn))
             drawScriptIndicatorBox();
         if (g_bCancelled)
             return;
         PrintSurface& s = Surface();
-        // Measured once: the surface takes the advance for the run it adds.
+        // Measured once: the surface takes the advance for the run it adds. A text of printable ASCII
+        // alone, nearly every token, holds no line end; any other is looked through for one.
         double advance = 0;
-        const double width = s.TextWidth(text, advance);
+        bool printableAscii = false;
+        const double width = s.TextWidth(text, advance, printableAscii);
+        if (!printableAscii && lineEndIndex(text) >= 0) [[unlikely]] {
+            linesInside = true;
+            return;
+        }
         const double right = s.TextAreaRight();
         if (width <= right - s.CurrentX()) {
             s.AddText(text, advance);
@@ -192,6 +202,8 @@ void clsCodeProcessor::DrawText(QStringView text)
         }
         g_bLineEmpty = false;
     });
+    if (linesInside)
+        drawLines(text);
 }
 
 void clsCodeProcessor::drawLines(QStringView text)

@@ -894,9 +894,15 @@ double PrintSurface::TextWidth(QStringView text) const
 
 double PrintSurface::TextWidth(QStringView text, double& advance) const
 {
+    bool printableAscii = false;
+    return TextWidth(text, advance, printableAscii);
+}
+
+double PrintSurface::TextWidth(QStringView text, double& advance, bool& printableAscii) const
+{
     const FontMetrics& metrics = d->fontMetrics();
     d->advanceMetrics = &metrics;
-    return metrics.width(text, advance);
+    return metrics.width(text, advance, printableAscii);
 }
 
 double PrintSurface::TextHeight(const QString& text) const

@@ -145,6 +145,9 @@ public:
     // TextWidth that also gives the sum of all advances, which AddText(text, advance) takes instead of
     // measuring the text again (measured again when the font has changed since).
     double TextWidth(QStringView text, double& advance) const;
+    // The same, and whether every character is printable ASCII, as nearly every token is: such a text
+    // is one line with no control character, known without a second look at it.
+    double TextWidth(QStringView text, double& advance, bool& printableAscii) const;
     double TextHeight(const QString& text) const; // current font; all lines
     void setMeasureLineText(const QString& text);
     void setMeasureParagraphText(const QString& text); // wrapped to the current column

@@ -51,13 +51,21 @@ public:
         return sumKnown(text, 0x20, sum) ? std::max(0.0, sum) : widthOfAny(text);
     }
     // Both in one pass: returns the widest line, and sets total to the sum of all advances.
-    double width(QStringView text, double& total) const
+    // printableAscii tells whether the text was found to hold printable ASCII only (false also when
+    // one of its characters had not been measured before).
+    double width(QStringView text, double& total, bool& printableAscii) const
     {
         double sum;
-        if (!sumKnown(text, 0x20, sum)) [[unlikely]]
+        printableAscii = sumKnown(text, 0x20, sum);
+        if (!printableAscii) [[unlikely]]
             return widthOfAny(text, total);
         total = sum;
         return std::max(0.0, sum);
+    }
+    double width(QStringView text, double& total) const
+    {
+        bool printableAscii;
+        return width(text, total, printableAscii);
     }
     static int lineCount(QStringView text);
     // Lines needed when the text is word-wrapped to width (words wider than that break anywhere).

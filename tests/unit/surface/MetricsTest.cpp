@@ -122,6 +122,35 @@ TEST_P(TextWidthTest, AdvanceMeasuredWithTheWidthIsWhatTheRunTakes)
     EXPECT_NE(measured, float(advance));
 }
 
+// The engine skips its look for line ends in a text the measure found to be printable ASCII alone:
+// no text with a control character, a line end or anything past ASCII may be called that.
+TEST_P(TextWidthTest, OnlyPrintableAsciiIsSaidToBeIt)
+{
+    const struct
+    {
+        QString text;
+        bool printableAscii;
+    } cases[] = {
+        {QStringLiteral("Response.Write \"a\" ~"), true}, {QString(), true},
+        {QStringLiteral("a\rb"), false},                    {QStringLiteral("a\nb"), false},
+        {QStringLiteral("a\tb"), false},                    {QStringLiteral("\x0B\x0C"), false},
+        {QStringLiteral("a\u0085b"), false},                {QStringLiteral("a\u2028b\u2029"), false},
+        {QString::fromUtf8("Größe"), false},
+    };
+    for (const auto& c : cases) {
+        for (int pass = 0; pass < 2; ++pass) { // the second time with every advance measured before
+            double advance = -1;
+            bool printableAscii = !c.printableAscii;
+            const double width = surface.TextWidth(c.text, advance, printableAscii);
+            // Before its characters were measured a printable text may still be looked through.
+            if (pass == 1 || !c.printableAscii) {
+                EXPECT_EQ(printableAscii, c.printableAscii) << c.text.toStdString();
+            }
+            EXPECT_EQ(width, surface.TextWidth(c.text)) << c.text.toStdString();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, TextWidthTest, ::testing::ValuesIn(Fonts), [](const auto& info) {
     std::string name = info.param.family;
     std::erase(name, ' ');
