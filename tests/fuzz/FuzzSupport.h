@@ -1,7 +1,7 @@
 #pragma once
 
 // What the fuzz targets share: a headless application in a world of its own (offscreen platform,
-// configuration, data and cache folders in a temporary directory), the program's own error reports
+// configuration, data and cache folders in a temporary directory, no print server), the program's own error reports
 // and messages kept from the terminal, and the report of a broken property, which aborts so that
 // libFuzzer keeps the input.
 
@@ -71,6 +71,8 @@ inline void start()
         qputenv("XDG_DATA_HOME", QFile::encodeName(worldPath(QStringLiteral("data"))));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(worldPath(QStringLiteral("cache"))));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(worldPath(QStringLiteral("runtime"))));
+        // No print server of the machine's is asked: a socket that is not there answers at once.
+        qputenv("CUPS_SERVER", QFile::encodeName(worldPath(QStringLiteral("runtime/no-print-server"))));
         static int argc = 1;
         static char name[] = "fuzz";
         static char* argv[] = {name, nullptr};
