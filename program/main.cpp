@@ -136,7 +136,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("folionix"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Folionix"));
+    // No display name: the toolkit would add it to every window's caption ("Folionix 0.1 — Folionix").
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
                                             .arg(folionix::VersionMajor)

@@ -1,5 +1,7 @@
 #include "DesktopDialogs.h"
 
+#include "WindowRoutines.h"
+
 #include <CommonRoutines.h>
 #include <ErrorTrace.h>
 #include <UserMessages.h>
@@ -17,8 +19,7 @@ namespace {
 
 QString title()
 {
-    return QApplication::applicationDisplayName().isEmpty() ? QApplication::applicationName()
-                                                            : QApplication::applicationDisplayName();
+    return ProgramTitle();
 }
 
 // Message texts separate their lines with CR.

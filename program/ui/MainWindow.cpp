@@ -109,7 +109,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(applicationIcon());
-    setWindowTitle(QGuiApplication::applicationDisplayName());
+    setWindowTitle(ProgramTitle());
 
     m_files = new FilePanes;
     m_files->setObjectName(QStringLiteral("spltHorizontal"));

@@ -59,7 +59,7 @@ void ShowCaption(QWidget* window)
     mendwick::Guard(trace, [&] {
         requireWidget(window);
         const mendwick::AppInfo& app = mendwick::App();
-        window->setWindowTitle(QGuiApplication::applicationDisplayName() + u' ' + QString::number(app.Major) +
+        window->setWindowTitle(ProgramTitle() + u' ' + QString::number(app.Major) +
                                u'.' + QString::number(app.Minor));
         window->setWindowIcon(QApplication::windowIcon());
     });

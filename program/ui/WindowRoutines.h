@@ -10,9 +10,16 @@ class QWidget;
 // Window helpers of basCommonRoutines, on Qt widgets.
 namespace folionix {
 
-// Caption "<application display name> <major>.<minor>" (versions from the tracer's application
+// Caption "<program title> <major>.<minor>" (versions from the tracer's application
 // object, as plain numbers) and the application's window icon, which is the main window's icon.
 // A missing window is reported.
+// The program's name as its captions and message boxes show it. It is not handed to the toolkit as the
+// application's display name: the toolkit would add that to every window's caption.
+inline QString ProgramTitle()
+{
+    return QStringLiteral("Folionix");
+}
+
 void ShowCaption(QWidget* window);
 
 // Shows window application-modal, owned by owner when one is given (it becomes the window's transient

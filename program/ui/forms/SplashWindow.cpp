@@ -25,7 +25,7 @@ constexpr int kDesignedWidth = 234;
 SplashWindow::SplashWindow(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
-    setWindowTitle(QGuiApplication::applicationDisplayName());
+    setWindowTitle(ProgramTitle());
 
     auto* layout = new QVBoxLayout(this);
     const int side = fontMetrics().averageCharWidth() * 2;

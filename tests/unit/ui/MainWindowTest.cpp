@@ -43,7 +43,6 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         setStoreFolders(tmp.filePath(QStringLiteral("machine")), tmp.filePath(QStringLiteral("user")));
         Options().ApplyDefaults(QSize(19200, 14400));
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Folionix"));
         mendwick::App().Major = 1;
         mendwick::App().Minor = 4;
         setMessageHandler([this](const QString& text, MessageIcon icon) { messages.append({text, icon}); });

@@ -176,12 +176,10 @@ TEST_F(WindowRoutinesTest, MissingControlIsReported)
 
 TEST_F(WindowRoutinesTest, ShowCaptionSetsTitleVersionAndIcon)
 {
-    const QString oldName = QGuiApplication::applicationDisplayName();
     const mendwick::AppInfo oldApp = mendwick::App();
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::red);
     QApplication::setWindowIcon(QIcon(pixmap));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Folionix"));
 
     struct Case
     {
@@ -205,7 +203,6 @@ TEST_F(WindowRoutinesTest, ShowCaptionSetsTitleVersionAndIcon)
     EXPECT_TRUE(reports.front().contains(QStringLiteral("ShowCaption")));
 
     mendwick::App() = oldApp;
-    QGuiApplication::setApplicationDisplayName(oldName);
     QApplication::setWindowIcon(QIcon());
 }
 

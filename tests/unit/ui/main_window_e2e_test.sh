@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop program as a new user meets it, on an X server driven with xdotool: a first start with
-# no settings shows the main window with its caption, Ctrl+Q closes it and the settings then hold
-# the window's place and size and the home directory; a second start restores them.
+# no settings shows the main window with its caption (exactly as the program sets it), Ctrl+Q closes
+# it and the settings then hold the window's place and size and the home directory; a second start
+# restores them.
 # Usage: main_window_e2e_test.sh FOLIONIX VERSION_MAJOR.MINOR
 set -u
 program=$1
@@ -40,6 +41,10 @@ stop() {
 start
 check "the first start shows the main window captioned 'Folionix $version'" '[ -n "$win" ]'
 [ -n "$win" ] || { cat "$work/stderr"; exit 1; }
+# The caption the window manager shows is exactly the program's, with nothing the toolkit adds.
+# (xdotool reads the window manager's name, _NET_WM_NAME, where the toolkit adds its display name.)
+shown=$(xdotool getwindowname "$win")
+check "the window manager shows the caption 'Folionix $version' ($shown)" '[ "$shown" = "Folionix $version" ]'
 xdotool windowsize --sync "$win" 900 640
 xdotool windowmove --sync "$win" 40 30
 sleep 0.3

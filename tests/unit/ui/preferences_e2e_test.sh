@@ -43,6 +43,8 @@ xdotool key alt+f
 sleep 0.4
 xdotool key p
 check "File ▸ Page Layout Preferences opens its dialog" "wait_for 'Page Layout Preferences'"
+caption=$(xdotool getwindowname "$(visible 'Page Layout Preferences')" 2>/dev/null)
+check "the dialog's caption ends as the program sets it ($caption)" '[[ "$caption" == *"Page Layout Preferences" ]]'
 sleep 1
 # The borders list has the focus: one entry down is "Box Around"; Alt+L picks "Landscape".
 xdotool key Down

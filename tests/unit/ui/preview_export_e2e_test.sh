@@ -43,6 +43,11 @@ done
 sleep 1
 [ -n "${E2E_SCREENSHOT:-}" ] && "$grab" "$E2E_SCREENSHOT"
 if [ $shown = 1 ]; then echo "ok: the preview window shows"; else echo "FAIL: no preview window"; failures=1; fi
+# Both captions as the program sets them, with nothing the toolkit adds ("Folionix 0.1 — Folionix").
+for w in $(xdotool search --onlyvisible --name '^Folionix [0-9]' 2>/dev/null); do
+  caption=$(xdotool getwindowname "$w")
+  if [[ "$caption" =~ ^Folionix\ [0-9]+\.[0-9]+$ ]]; then echo "ok: caption '$caption'"; else echo "FAIL: caption '$caption'"; failures=1; fi
+done
 xdotool key Escape
 sleep 0.8
 if [ "$(xdotool search --onlyvisible --name '^Folionix [0-9]' 2>/dev/null | wc -l)" = 1 ]; then

@@ -26,15 +26,13 @@ template <typename Condition> bool eventually(Condition condition, int timeoutMs
 }
 
 // Shared by the small windows' tests: tracer reports are collected instead of shown, links open
-// nothing but are recorded, and the application's name and version are known and put back after.
+// nothing but are recorded, and the application's version is known and put back after.
 class FormsFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         m_oldApp = mendwick::App();
-        m_oldName = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Folionix"));
         mendwick::setReportSink([this](const QString&, const QString& report) { reports << report; });
         linkette::Linkette::setUrlOpener([this](const QString& url) {
             opened << url;
@@ -49,7 +47,6 @@ protected:
         linkette::Linkette::setUrlOpener({});
         mendwick::resetReportSink();
         mendwick::App() = m_oldApp;
-        QGuiApplication::setApplicationDisplayName(m_oldName);
         EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
     }
 
@@ -67,7 +64,6 @@ protected:
 
 private:
     mendwick::AppInfo m_oldApp;
-    QString m_oldName;
 };
 
 } // namespace folionix::test
