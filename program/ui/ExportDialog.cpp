@@ -184,7 +184,12 @@ void ExportDialog::load()
         Options().ExportPath = exportFolder();
         m_fileName->setText(defaultName());
         ShowCaption(this);
-        QRadioButton* stored = formatOption(Options().ExportFormat);
+        // A hidden format (0, the default of a first start, or 2) shows as its visible twin, which
+        // exports the same; a number of no format as RTF, the first option.
+        int32_t shown = Options().ExportFormat;
+        if (shown == 0 || shown == 2)
+            ++shown;
+        QRadioButton* stored = formatOption(shown);
         if (!stored)
             stored = formatOption(4);
         stored->setChecked(true);

@@ -85,6 +85,28 @@ TEST_F(ExportDialogTest, LoadShowsTheDefaultNameAndNamesNoExportFileYet)
         EXPECT_FALSE(dialog->formatOption(format)->isVisible()) << format;
 }
 
+// Every stored format shows as a checked visible option: the hidden ones (0 is the default of a first
+// start) through their visible twins, which export the same; an unknown number as RTF.
+TEST_F(ExportDialogTest, AStoredFormatIsShownByAVisibleOption)
+{
+    const struct
+    {
+        int32_t stored;
+        int32_t shown;
+        const char* name;
+    } cases[] = {{0, 1, "Folionix.html"}, {1, 1, "Folionix.html"}, {2, 3, "Folionix.html"},
+                 {3, 3, "Folionix.html"}, {4, 4, "Folionix.rtf"},  {99, 99, "Folionix.pdf"},
+                 {7, 4, "Folionix.rtf"}};
+    for (const auto& c : cases) {
+        Options().ExportFormat = c.stored;
+        makeDialog();
+        EXPECT_TRUE(dialog->formatOption(c.shown)->isChecked()) << c.stored;
+        EXPECT_TRUE(dialog->formatOption(c.shown)->isVisible()) << c.stored;
+        EXPECT_EQ(dialog->GetSelectedFormat(), c.shown) << c.stored;
+        EXPECT_EQ(dialog->fileNameBox()->text(), dir.filePath(QString::fromLatin1(c.name))) << c.stored;
+    }
+}
+
 TEST_F(ExportDialogTest, FormatsSetTheDefaultNameAndReplaceATypedOne)
 {
     const struct
