@@ -286,6 +286,8 @@ bool MainWindow::FormLoad()
         m_files->homeDirectory()->addItems(options.RecentHomeSites.split(u'|', Qt::SkipEmptyParts));
         m_files->fileFilter()->addItem(QStringLiteral("[All Files]"));
         m_files->fileFilter()->addItem(QStringLiteral("*.asp;*.htm;*.htm;*.css"));
+        // A whole site: include files, global.asa and the script files beside the pages.
+        m_files->fileFilter()->addItem(WholeSiteFilter);
         m_files->fileFilter()->setCurrentText(options.FileFilter);
         m_files->fileFilter()->lineEdit()->setCursorPosition(0);
         m_source->showWordWrapSetting();

@@ -36,6 +36,9 @@ struct OutputWindows
     std::function<void()> showLanguagePreferences;
 };
 
+// The file filter's entry that lists every file of a classic ASP site holding code.
+inline const QString WholeSiteFilter = QStringLiteral("*.asp;*.asa;*.inc;*.htm;*.css;*.js;*.vbs");
+
 // The program's main window: the file selection panes on the left, the source preview on the right,
 // the main toolbar, the menus and the status bar. Closing it saves the settings and ends the program.
 class MainWindow : public QMainWindow

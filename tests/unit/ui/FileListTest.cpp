@@ -261,6 +261,23 @@ TEST_F(FileSelectionTest, TheHomeFolderIsListedAtStartAndSubfoldersFollowTheBox)
     EXPECT_EQ(Options().FileFilter, QStringLiteral("*.CSS"));
 }
 
+// The filter's list offers a whole site as its last entry; chosen from the list, it lists include
+// files, global.asa and script files too. The default text stays what it was.
+TEST_F(FileSelectionTest, TheWholeSiteEntryListsIncludesAndScriptFiles)
+{
+    for (const char* file : {"global.asa", "header.inc", "menu.js", "util.vbs", "notes.txt"})
+        makeFile(site + u'/' + QLatin1String(file));
+    QComboBox* filter = window->filePanes()->fileFilter();
+    EXPECT_EQ(filter->currentText(), QStringLiteral("*.asp;*.htm;*.htm;*.css"));
+    ASSERT_EQ(filter->count(), 3);
+    EXPECT_EQ(filter->itemText(2), QStringLiteral("*.asp;*.asa;*.inc;*.htm;*.css;*.js;*.vbs"));
+    filter->setCurrentIndex(2);
+    window->applyFilter();
+    EXPECT_EQ(names(*window->fileModel()),
+              (QStringList{"about.asp", "default.asp", "global.asa", "header.inc", "menu.js", "util.vbs"}));
+    EXPECT_EQ(Options().FileFilter, filter->itemText(2));
+}
+
 TEST_F(FileSelectionTest, ACancelledListingKeepsWhatItFound)
 {
     window->filePanes()->searchSubdirectories()->setChecked(false);
