@@ -353,6 +353,12 @@ void MainWindow::homeDirectoryLostFocus()
         }
         Options().CurrentHomeSite = text;
         m_fileModel->clear();
+        // The new root is shown selected: its files are listed, as after Browse, so that a selected
+        // folder never stands beside an empty list that only looks like "no files here".
+        if (m_ready && !isAllDrives(text)) {
+            if (QTreeWidgetItem* node = m_files->dirTree()->SelectedNode())
+                dirTreeClick(DirTree::nodeKey(node));
+        }
     });
 }
 

@@ -324,7 +324,9 @@ TEST_F(FileSelectionTest, TheHomeBoxChecksTheFolderAndEndsItWithOneSeparator)
     window->homeDirectoryLostFocus();
     EXPECT_EQ(home->currentText(), site + QStringLiteral("/inc/"));
     EXPECT_EQ(Options().CurrentHomeSite, site + QStringLiteral("/inc/"));
-    EXPECT_EQ(window->fileModel()->rowCount(), 0) << "filled again only when a folder is clicked";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isListing(); }));
+    EXPECT_EQ(names(*window->fileModel()), QStringList{"top.asp"}) << "the new root is listed, as after Browse";
+    EXPECT_EQ(window->currentFolder(), site + QStringLiteral("/inc/"));
     ASSERT_NE(window->filePanes()->dirTree()->SelectedNode(), nullptr);
     EXPECT_EQ(DirTree::nodeKey(window->filePanes()->dirTree()->topLevelItem(0)),
               site + QStringLiteral("/inc/"));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Choosing files in the real program on an X server, the way a keyboard user does it: the home
 # directory is a small site, a folder is chosen in the tree, two files are ticked in the list, the
-# first is shown in the source panel, and its text copied from the panel is the file's text.
+# first is shown in the source panel, and its text copied from the panel is the file's text. Then a
+# home directory typed into its box and taken with Enter is listed at once.
 # Usage: files_e2e_test.sh FOLIONIX GRAB_SCREEN   (E2E_SCREENSHOT=FILE keeps a picture of the end)
 set -u
 program=$1
@@ -47,8 +48,6 @@ sleep 0.3
 copied=$("$grab" --clipboard | tr -d '\r')
 expected=$(tr -d '\r' <"$site/inc/menu.asp")
 [ -n "${E2E_SCREENSHOT:-}" ] && "$grab" "$E2E_SCREENSHOT"
-xdotool key ctrl+q
-sleep 0.5
 failures=0
 if [ "$copied" = "$expected" ]; then
   echo "ok: the first ticked file is shown in the source panel"
@@ -56,5 +55,34 @@ else
   echo "FAIL: the source panel shows:"; echo "$copied"; echo "expected the text of inc/menu.asp:"; echo "$expected"
   failures=1
 fi
+
+# A home directory typed into its box and taken with Enter lists that folder's files at once, as
+# Browse does: Tab on to the list, tick its first row, and the panel shows that file.
+xdotool key alt+d
+sleep 0.2
+xdotool key ctrl+a
+xdotool type --delay 5 "$site/css"
+xdotool key Return
+sleep 1
+# Tab from the box: the browse button, the tree, the filter box, Apply, "Search Subdirectories", the list.
+xdotool key Tab Tab Tab Tab Tab Tab
+sleep 0.2
+xdotool key space
+sleep 0.8
+xdotool mousemove --window "$win" 650 360 click 1
+sleep 0.2
+xdotool key ctrl+a ctrl+c
+sleep 0.3
+copied=$("$grab" --clipboard | tr -d '\r')
+expected=$(tr -d '\r' <"$site/css/site.css")
+if [ "$copied" = "$expected" ]; then
+  echo "ok: a home directory typed and taken with Enter is listed, and its file ticked is shown"
+else
+  echo "FAIL: after Enter in the home directory box the source panel shows:"; echo "$copied"
+  echo "expected the text of css/site.css:"; echo "$expected"
+  failures=1
+fi
+xdotool key ctrl+q
+sleep 0.5
 [ -s "$work/stderr" ] && grep -v "XDG_RUNTIME_DIR" "$work/stderr"
 exit $failures
