@@ -216,7 +216,8 @@ int main(int argc, char** argv)
         QStringLiteral("format"), QStringLiteral("pdf"));
     const QCommandLineOption outputOption(
         {QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("Output file (default: the first input's base name with the format's extension)."),
+        QStringLiteral("Output file (default: the first input's base name with the format's extension); "
+                       "- writes to standard output."),
         QStringLiteral("file"));
     const QCommandLineOption setOption(QStringLiteral("set"),
                                        QStringLiteral("Override a setting for this run, e.g. Columns=2, "
@@ -298,6 +299,16 @@ int main(int argc, char** argv)
         printError(QStringLiteral("printing writes no file: leave out --output and --format"));
         return kExitUsage;
     }
+    if (parser.isSet(outputOption) && parser.value(outputOption) == u"-") {
+        if (format->exportFormat == 3) {
+            printError(QStringLiteral("html-paged writes a file per page; it cannot go to standard output"));
+            return kExitUsage;
+        }
+        if (parser.isSet(openOption)) {
+            printError(QStringLiteral("--open needs a file; standard output cannot be opened"));
+            return kExitUsage;
+        }
+    }
     // The printer, before any work: a missing one is an error of its own.
     std::unique_ptr<QPrinter> printer;
     if (printing) {
@@ -325,9 +336,13 @@ int main(int argc, char** argv)
         printError(QStringLiteral("nothing to print"));
         return kExitFailed;
     }
-    const QString output = QFileInfo(parser.isSet(outputOption) ? parser.value(outputOption)
-                                                                : defaultOutput(inputs.first(), *format))
-                               .absoluteFilePath();
+    // "-" is standard output; it, and any output that is no regular file, is written as it comes.
+    const bool toStandardOutput = parser.isSet(outputOption) && parser.value(outputOption) == u"-";
+    const QString output = toStandardOutput
+                               ? QStringLiteral("-")
+                               : QFileInfo(parser.isSet(outputOption) ? parser.value(outputOption)
+                                                                      : defaultOutput(inputs.first(), *format))
+                                     .absoluteFilePath();
 
     ValidationWindow().ValidatePrinterOptions();
     options.ViewExportedFile = parser.isSet(openOption);
@@ -405,7 +420,7 @@ int main(int argc, char** argv)
         // Interrupted: the output is not wanted, even when it was finished before the signal came.
         if (written && format->exportFormat == 3)
             removePagedHtmlFiles(output, 1);
-        else if (written)
+        else if (written && !writesDirectly(output))
             QFile::remove(output);
         printError(QStringLiteral("interrupted; nothing written"));
         return 128 + signal;
@@ -420,7 +435,8 @@ int main(int argc, char** argv)
                      qPrintable(pagedHtmlFileName(output, 1)), pages > 1 ? " ... " : "",
                      pages > 1 ? qPrintable(QFileInfo(pagedHtmlFileName(output, pages)).fileName()) : "");
     } else if (written) {
-        std::fprintf(stderr, "folionix-export: wrote %s\n", qPrintable(output));
+        std::fprintf(stderr, "folionix-export: wrote %s\n",
+                     toStandardOutput ? "standard output" : qPrintable(output));
     }
     return (written && failed.isEmpty() && missing.isEmpty()) ? kExitOk : kExitFailed;
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace folionix {
@@ -128,29 +129,50 @@ QString failureReason(QIODevice& device)
     return saysWhy(reason) ? reason : QStringLiteral("The device took only part of the data");
 }
 
+bool writesDirectly(const QString& path)
+{
+    if (path == QLatin1String("-"))
+        return true;
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 struct AtomicFile::State
 {
-    explicit State(const QString& path) : file(path) {}
-    QSaveFile file;
+    // Either a file put in place on commit, or an output written directly (see writesDirectly).
+    std::unique_ptr<QSaveFile> replaced;
+    std::unique_ptr<QFile> direct;
     std::unique_ptr<CheckedDevice> device;
+    QFileDevice& file() { return replaced ? static_cast<QFileDevice&>(*replaced) : *direct; }
 };
 
 AtomicFile::AtomicFile() = default;
 
 AtomicFile::~AtomicFile()
 {
-    if (m_state && m_state->file.isOpen())
-        m_state->file.cancelWriting();
+    if (m_state && m_state->replaced && m_state->replaced->isOpen())
+        m_state->replaced->cancelWriting();
 }
 
 bool AtomicFile::open(const QString& path, QString* error)
 {
-    m_state = std::make_unique<State>(path);
-    if (!m_state->file.open(QIODevice::WriteOnly)) {
-        setError(error, m_state->file.errorString());
+    m_state = std::make_unique<State>();
+    bool opened = false;
+    if (path == QLatin1String("-")) {
+        m_state->direct = std::make_unique<QFile>();
+        opened = m_state->direct->open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+    } else if (writesDirectly(path)) {
+        m_state->direct = std::make_unique<QFile>(path);
+        opened = m_state->direct->open(QIODevice::WriteOnly);
+    } else {
+        m_state->replaced = std::make_unique<QSaveFile>(path);
+        opened = m_state->replaced->open(QIODevice::WriteOnly);
+    }
+    if (!opened) {
+        setError(error, m_state->file().errorString());
         return false;
     }
-    m_state->device = std::make_unique<CheckedDevice>(m_state->file);
+    m_state->device = std::make_unique<CheckedDevice>(m_state->file());
     return true;
 }
 
@@ -161,7 +183,7 @@ QIODevice& AtomicFile::device()
 
 bool AtomicFile::commit(bool wrote, QString* error)
 {
-    QSaveFile& file = m_state->file;
+    QFileDevice& file = m_state->file();
     CheckedDevice& device = *m_state->device;
     if (!wrote || !finishFile(file, device)) {
         // The device's reason is the real one; a writer's own words only when the device has none.
@@ -169,10 +191,11 @@ bool AtomicFile::commit(bool wrote, QString* error)
             setError(error, device.errorString());
         else if (error && error->isEmpty())
             *error = failureReason(file);
-        file.cancelWriting();
+        if (m_state->replaced)
+            m_state->replaced->cancelWriting();
         return false;
     }
-    if (!file.commit()) {
+    if (m_state->replaced && !m_state->replaced->commit()) {
         setError(error, failureReason(file));
         return false;
     }

@@ -14,8 +14,14 @@ namespace folionix {
 // Every write, the flush and the commit are checked; the reason of a failure is the system's words.
 bool writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error);
 
+// Whether path is standard output ("-") or names something other than a regular file (a pipe, a
+// terminal, a device). Such an output is written directly and in order: there is no file to replace,
+// and a temporary file beside it could not be renamed over it.
+bool writesDirectly(const QString& path);
+
 // The same for a file written bit by bit over a while (an export written page by page): open, write
-// to device(), commit. Not committed, nothing appears under path and the temporary file goes.
+// to device(), commit. Not committed, nothing appears under path and the temporary file goes. An
+// output that writesDirectly() is written as it comes; what was written before a failure stays.
 class AtomicFile
 {
 public:
