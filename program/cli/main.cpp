@@ -10,6 +10,7 @@
 #include <HeapSetup.h>
 #include <Options.h>
 #include <OptionsValidation.h>
+#include <SourceReader.h>
 #include <SettingsFields.h>
 #include <TagFiles.h>
 #include <ValidationSurface.h>
@@ -236,10 +237,16 @@ int main(int argc, char** argv)
     const QCommandLineOption pagesOption(
         QStringLiteral("pages"), QStringLiteral("Print only these pages: FIRST-LAST, FIRST- or one page."),
         QStringLiteral("FIRST-LAST"));
+    const QCommandLineOption nameOption(
+        QStringLiteral("name"),
+        QStringLiteral("The name standard input is printed under (default \"(stdin)\"); its extension "
+                       "says what it holds, as a file's does."),
+        QStringLiteral("NAME"));
     parser.addOptions({formatOption, outputOption, setOption, recursiveOption, openOption, printOption,
-                       printerOption, pagesOption});
-    parser.addPositionalArgument(QStringLiteral("inputs"), QStringLiteral("Files or folders to print."),
-                                 QStringLiteral("FILE|DIR..."));
+                       printerOption, pagesOption, nameOption});
+    parser.addPositionalArgument(QStringLiteral("inputs"),
+                                 QStringLiteral("Files or folders to print; - reads standard input."),
+                                 QStringLiteral("FILE|DIR|-..."));
     if (!parser.parse(QCoreApplication::arguments())) {
         printError(parser.errorText());
         return kExitUsage;
@@ -281,6 +288,28 @@ int main(int argc, char** argv)
         printError(QStringLiteral("no input files; see --help"));
         return kExitUsage;
     }
+    // Standard input, "-", is read once, under the name --name gives it.
+    const qsizetype fromStandardInput = inputs.count(QStringLiteral("-"));
+    if (fromStandardInput > 1) {
+        printError(QStringLiteral("standard input (-) can be read only once"));
+        return kExitUsage;
+    }
+    const QString standardInputName =
+        parser.isSet(nameOption) ? parser.value(nameOption).trimmed() : QStringLiteral("(stdin)");
+    if (parser.isSet(nameOption) && fromStandardInput == 0) {
+        printError(QStringLiteral("--name names standard input; add - to the inputs"));
+        return kExitUsage;
+    }
+    if (standardInputName.isEmpty() || standardInputName.contains(u'/')) {
+        printError(QStringLiteral("--name needs a file name without a folder, got '%1'")
+                       .arg(parser.value(nameOption)));
+        return kExitUsage;
+    }
+    // The first input names the output and the print job: standard input by its name, and an output
+    // of its own as "stdin" unless --name gave one.
+    const QString firstInput = inputs.first() == u"-" ? standardInputName : inputs.first();
+    const QString outputBase =
+        inputs.first() == u"-" && !parser.isSet(nameOption) ? QStringLiteral("stdin") : firstInput;
     const bool printing = parser.isSet(printOption) || parser.isSet(printerOption);
     int firstPage = 1;
     int lastPage = std::numeric_limits<int>::max();
@@ -324,12 +353,27 @@ int main(int argc, char** argv)
         }
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setPrinterName(name);
-        printer->setDocName(QFileInfo(inputs.first()).fileName());
+        printer->setDocName(QFileInfo(firstInput).fileName());
     }
 
     QStringList missing;
-    const std::vector<FileListItem> items =
-        CollectInputFiles(inputs, options.FileFilter, parser.isSet(recursiveOption), &missing);
+    std::vector<FileListItem> items;
+    for (const QString& input : inputs) {
+        if (input == u"-") {
+            QFile in;
+            QByteArray bytes;
+            if (!in.open(stdin, QIODevice::ReadOnly) || (bytes = in.readAll(), in.error() != QFile::NoError)) {
+                printError(QStringLiteral("cannot read standard input: %1").arg(in.errorString()));
+                return kExitFailed;
+            }
+            RegisterSourceBytes(standardInputName, bytes);
+            items.push_back({true, standardInputName, QString()});
+            continue;
+        }
+        const std::vector<FileListItem> found =
+            CollectInputFiles({input}, options.FileFilter, parser.isSet(recursiveOption), &missing);
+        items.insert(items.end(), found.begin(), found.end());
+    }
     for (const QString& problem : missing)
         printError(problem);
     if (items.empty()) {
@@ -341,7 +385,7 @@ int main(int argc, char** argv)
     const QString output = toStandardOutput
                                ? QStringLiteral("-")
                                : QFileInfo(parser.isSet(outputOption) ? parser.value(outputOption)
-                                                                      : defaultOutput(inputs.first(), *format))
+                                                                      : defaultOutput(outputBase, *format))
                                      .absoluteFilePath();
 
     ValidationWindow().ValidatePrinterOptions();

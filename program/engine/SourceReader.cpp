@@ -1427,6 +1427,21 @@ QString openRaw(QFile& file, const QByteArray& raw)
 
 } // namespace
 
+namespace {
+
+QHash<QString, QByteArray>& sourceBytes()
+{
+    static QHash<QString, QByteArray> sources;
+    return sources;
+}
+
+} // namespace
+
+void RegisterSourceBytes(const QString& name, const QByteArray& bytes)
+{
+    sourceBytes().insert(name, bytes);
+}
+
 void RegisterRawFileName(const QString& path, const QByteArray& raw)
 {
     rawFileNames().insert(QDir::cleanPath(path), raw);
@@ -1444,6 +1459,16 @@ SourceText readSourceFile(const QString& path, const QString& encoding, FolderEn
 
     if (path.isEmpty())
         return fail(QStringLiteral("no file name was given"));
+    if (const auto source = sourceBytes().constFind(path); source != sourceBytes().cend()) {
+        result.bytes = source->size();
+        auto decoded = decode(*source, encoding, {});
+        if (!decoded)
+            return fail(QStringLiteral("the encoding \"%1\" is not known").arg(encoding.trimmed()));
+        result.encoding = std::move(decoded->encoding);
+        result.text = std::move(decoded->text);
+        result.ok = true;
+        return result;
+    }
     const QFileInfo info(path);
     QFile file;
     const QByteArray raw = rawFileNames().value(QDir::cleanPath(path));

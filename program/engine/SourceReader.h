@@ -79,6 +79,10 @@ SourceText readSourceFile(const QString& path, const QString& encoding, FolderEn
 // decoded path, and readSourceFile opens it by those bytes.
 void RegisterRawFileName(const QString& path, const QByteArray& raw);
 
+// A source that is no file (the exporter's standard input): readSourceFile(name) reads these bytes
+// as if they were a file's, without asking any folder about its encoding.
+void RegisterSourceBytes(const QString& name, const QByteArray& bytes);
+
 // Decodes bytes as readSourceFile does. Returns an empty string and sets *error (when given) only for
 // an unknown encoding name; *usedEncoding receives the name of the encoding used.
 QString decodeSource(const QByteArray& bytes, const QString& encoding, QString* usedEncoding, QString* error);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Outputs that are no regular file: "-" is standard output, and a pipe or a device named with -o is
 # written directly, in order, with what a file of that format holds; paged HTML and --open cannot
-# go to standard output (usage errors), and no file named "-" ever appears.
+# go to standard output (usage errors), and no file named "-" ever appears. And "-" as an input: the
+# source read from standard input, printed as "(stdin)" or under the name --name gives it.
 set -u
 checks="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/checks.sh"
 exe="$1"
@@ -58,4 +59,33 @@ check "html-paged to -: nothing on standard output" test ! -s out.txt
 check "--open with -: exit 2" test $? = 2
 check "--open with -: nothing on standard output" test ! -s out.txt
 check "still no file named -" test ! -e ./-
+
+# Standard input: the same listing as the file, headed "(stdin)" instead of the file's name.
+listing() { grep -E '^.?[0-9]{5}' "$1"; }
+"$exe" -f text -o - - <page.asp >stdin.text 2>err.log
+check "- as input: exit 0" test $? = 0
+check "- as input: the file's listing" cmp -s <(listing file.text) <(listing stdin.text)
+check "- as input: headed (stdin)" grep -q '^(stdin) ' stdin.text
+check "- as input: no other name in the headers" bash -c "! grep -q 'page.asp' stdin.text"
+printf 'body { color: red }\n' | "$exe" -f text -o - --name site.css - >css.text 2>/dev/null
+check "--name: headed by the name" grep -q '^site.css ' css.text
+check "--name: its extension says what it holds (a style sheet, no script indicator)" \
+  grep -qx ' 00001  body { color: red }' css.text
+"$exe" -f text -o - - page.asp <page.asp >both.text 2>/dev/null
+check "- beside a file: both printed, in order" \
+  bash -c "grep -n '^(stdin) ' both.text | head -1 | cut -d: -f1 | xargs test 1 -le && grep -q 'page.asp ' both.text"
+"$exe" -f text -o - - </dev/null >empty.text 2>err.log
+check "empty standard input: exit 0, an empty listing" bash -c "test $? = 0 && grep -q '^(stdin) ' empty.text"
+"$exe" -f text - <page.asp 2>/dev/null
+check "- without -o: written as stdin.txt" test -s stdin.txt
+while IFS='|' read -r arguments message; do
+  # shellcheck disable=SC2086
+  "$exe" $arguments <page.asp >out.txt 2>err.log
+  check "$arguments: exit 2" test $? = 2
+  check "$arguments: says $message" grep -qF -e "$message" err.log
+done <<'CASES'
+-f text -o - - -|standard input (-) can be read only once
+-f text -o - --name a.asp page.asp|--name names standard input
+-f text -o - --name a/b.asp -|--name needs a file name without a folder
+CASES
 finish
