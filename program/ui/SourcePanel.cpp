@@ -162,7 +162,24 @@ SourcePanel::SourcePanel(QWidget* parent) : QWidget(parent)
     m_fontSize->setToolTip(QStringLiteral("Source Preview Panel Text -  Font Size"));
     m_fontSize->setAccessibleName(tr("Font size"));
     m_foreground = makePicker("clrpForground", QStringLiteral("Source Preview Panel Text -  Font Color"));
+    m_encoding = new QComboBox;
+    m_encoding->setObjectName(QStringLiteral("cboSourceEncoding"));
+    m_encoding->setToolTip(QStringLiteral("Source Preview Panel Text -  Encoding of the source files"));
+    m_encoding->setAccessibleName(tr("Source encoding"));
+    m_encoding->addItem(tr("Automatic"), QStringLiteral("auto"));
+    for (const char* name : {"UTF-8", "windows-1252", "GB18030", "Big5", "Shift_JIS", "EUC-KR", "windows-1251",
+                             "windows-1250", "windows-1256", "ISO-8859-1", "ISO-8859-2", "ISO-8859-3",
+                             "ISO-8859-4", "ISO-8859-5", "ISO-8859-6", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9",
+                             "ISO-8859-10", "ISO-8859-11", "ISO-8859-13", "ISO-8859-14", "ISO-8859-15"})
+        m_encoding->addItem(QLatin1String(name), QLatin1String(name));
+    m_encoding->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* encodingLabel = new QLabel(tr("E&ncoding:"));
+    encodingLabel->setObjectName(QStringLiteral("lblSourceEncoding"));
+    encodingLabel->setBuddy(m_encoding);
+    encodingLabel->setContentsMargins(6, 0, 2, 0);
     m_toolbar->addWidget(m_showInBrowser);
+    m_toolbar->addWidget(encodingLabel);
+    m_toolbar->addWidget(m_encoding);
     m_toolbar->addWidget(m_background);
     m_toolbar->addWidget(m_fontName);
     m_toolbar->addWidget(m_fontSize);
@@ -191,6 +208,7 @@ SourcePanel::SourcePanel(QWidget* parent) : QWidget(parent)
 
     connect(m_fontName, &QComboBox::currentIndexChanged, this, &SourcePanel::fontNameChosen);
     connect(m_fontSize, &QComboBox::currentIndexChanged, this, &SourcePanel::fontSizeChosen);
+    connect(m_encoding, &QComboBox::currentIndexChanged, this, &SourcePanel::encodingChosen);
     connect(m_foreground, &tintwell::ColorPicker::Click, this, &SourcePanel::ApplySourceTextFormat);
     connect(m_background, &tintwell::ColorPicker::Click, this, &SourcePanel::applyBackgroundColor);
     connect(m_showInBrowser, &QPushButton::clicked, this, &SourcePanel::cmdShowInBrowser_Click);
@@ -229,8 +247,41 @@ void SourcePanel::showWordWrapSetting()
     m_wordWrap->setChecked(Options().SourceWordWrap);
 }
 
+// The stored encoding chosen in the list; a name set elsewhere (the exporter's --set, a hand edit)
+// and not in the list yet is added to it, so the list always says what the sources are read in.
+void SourcePanel::showEncodingSetting()
+{
+    const QString stored = Options().SourceEncoding.trimmed();
+    int index = 0;
+    if (!stored.isEmpty() && stored.compare(u"auto", Qt::CaseInsensitive) != 0) {
+        index = -1;
+        for (int i = 1; i < m_encoding->count() && index < 0; ++i)
+            if (m_encoding->itemData(i).toString().compare(stored, Qt::CaseInsensitive) == 0)
+                index = i;
+        if (index < 0) {
+            m_encoding->addItem(stored, stored);
+            index = m_encoding->count() - 1;
+        }
+    }
+    const QSignalBlocker quiet(m_encoding);
+    m_encoding->setCurrentIndex(index);
+}
+
+void SourcePanel::encodingChosen()
+{
+    if (!ready() || m_encoding->currentIndex() < 0)
+        return;
+    Options().SourceEncoding = m_encoding->currentData().toString();
+    // The file shown is read again in it; the next run reads its files in it too.
+    if (!m_path.isEmpty()) {
+        const QFileInfo shown(m_path);
+        ShowFile(shown.path(), shown.fileName());
+    }
+}
+
 void SourcePanel::showFormatSettings()
 {
+    showEncodingSetting();
     const clsOptions& options = Options();
     PositionItemInControl(m_fontName, options.SourceFontName);
     PositionItemInControl(m_fontSize, QString::number(options.SourceFontSize));

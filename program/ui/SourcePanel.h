@@ -66,6 +66,8 @@ public:
     QPlainTextEdit* sourceText() const { return m_source; }
     QComboBox* fontNameList() const { return m_fontName; }
     QComboBox* fontSizeList() const { return m_fontSize; }
+    // The encoding the panel and the runs read sources in: "Automatic" first, then the usual ones.
+    QComboBox* encodingList() const { return m_encoding; }
     tintwell::ColorPicker* backgroundPicker() const { return m_background; }
     tintwell::ColorPicker* foregroundPicker() const { return m_foreground; }
     QAction* styleButton(const QString& key) const;
@@ -78,6 +80,8 @@ private:
     bool ready() const { return m_ready && m_ready(); }
     void fontNameChosen();
     void fontSizeChosen();
+    void encodingChosen();
+    void showEncodingSetting();
 
     std::function<bool()> m_ready;
     QString m_path;
@@ -88,6 +92,7 @@ private:
     tintwell::ColorPicker* m_background = nullptr;
     QComboBox* m_fontName = nullptr;
     QComboBox* m_fontSize = nullptr;
+    QComboBox* m_encoding = nullptr;
     tintwell::ColorPicker* m_foreground = nullptr;
     QAction* m_bold = nullptr;
     QAction* m_italic = nullptr;

@@ -1,10 +1,12 @@
 #include "SourcePanel.h"
 
 #include <CommonRoutines.h>
+#include <SourceReader.h>
 #include <Options.h>
 #include <UserMessages.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -116,6 +118,50 @@ TEST_F(SourcePanelTest, TextIsDecodedAsTheListingsDecodeIt)
         panel.ShowFile(tmp.path(), QLatin1String(c.name));
         EXPECT_EQ(text(), c.expected);
     }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// The encoding list: "Automatic" and the usual encodings; a choice is the setting at once and reads
+// the file shown again; a stored name shows as chosen, one not in the list yet is added.
+TEST_F(SourcePanelTest, TheEncodingChosenIsTheSettingAndReadsTheFileShownAgain)
+{
+    QComboBox* list = panel.encodingList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->objectName(), QStringLiteral("cboSourceEncoding"));
+    EXPECT_FALSE(list->accessibleName().isEmpty());
+    EXPECT_EQ(list->itemText(0), QStringLiteral("Automatic"));
+    for (const char* name : {"UTF-8", "windows-1252", "GB18030", "Big5", "Shift_JIS", "EUC-KR", "windows-1251",
+                             "windows-1250", "windows-1256", "ISO-8859-2", "ISO-8859-15"})
+        EXPECT_GE(list->findData(QLatin1String(name)), 1) << name;
+    // Every name in the list is one the reader knows.
+    for (int i = 0; i < list->count(); ++i) {
+        QString error;
+        decodeSource("abc", list->itemData(i).toString(), nullptr, &error);
+        EXPECT_TRUE(error.isEmpty()) << list->itemData(i).toString().toStdString();
+    }
+
+    write(QStringLiteral("page.asp"), "<p>Gr\xC3\xB6\xC3\x9F" "e</p>");
+    panel.ShowFile(tmp.path(), QStringLiteral("page.asp"));
+    EXPECT_EQ(text(), QString::fromUtf8("<p>Größe</p>"));
+    list->setCurrentIndex(list->findData(QStringLiteral("windows-1252")));
+    EXPECT_EQ(Options().SourceEncoding, QStringLiteral("windows-1252"));
+    EXPECT_EQ(text(), QString::fromUtf8("<p>GrÃ¶ÃŸe</p>")) << "the file shown is read again";
+    list->setCurrentIndex(0);
+    EXPECT_EQ(Options().SourceEncoding, QStringLiteral("auto"));
+    EXPECT_EQ(text(), QString::fromUtf8("<p>Größe</p>"));
+
+    const struct
+    {
+        const char* stored;
+        const char* shown;
+    } stored[] = {{"auto", "Automatic"}, {"gb18030", "GB18030"}, {"KOI8-R", "KOI8-R"}, {"", "Automatic"}};
+    for (const auto& c : stored) {
+        Options().SourceEncoding = QLatin1String(c.stored);
+        panel.showFormatSettings();
+        EXPECT_EQ(list->currentText(), QLatin1String(c.shown)) << c.stored;
+        EXPECT_EQ(Options().SourceEncoding, QLatin1String(c.stored)) << "showing changes nothing";
+    }
+    EXPECT_EQ(list->findData(QStringLiteral("KOI8-R")), list->count() - 1) << "added once";
     EXPECT_TRUE(messages.isEmpty());
 }
 
