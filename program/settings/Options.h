@@ -156,6 +156,8 @@ public:
     int32_t ScaleOutput = 100;
     int32_t ServerSideScriptingLanguage = 2;
     bool ShowFilesInSubFolders = false;
+    // Folders whose names begin with "." are shown in the tree and searched by "Search Subdirectories".
+    bool ShowHiddenFolders = false;
     bool SourceFontBold = false;
     int32_t SourceFontColor = int32_t(0x80000008u);
     int32_t SourceBackColor = int32_t(0x80000005u);

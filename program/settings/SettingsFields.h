@@ -53,6 +53,7 @@ template <typename V> void forEachScalarSetting(clsOptions& o, V&& v)
     v("ScaleOutput", o.ScaleOutput);
     v("ServerSideScriptingLanguage", o.ServerSideScriptingLanguage);
     v("ShowFilesInSubFolders", o.ShowFilesInSubFolders);
+    v("ShowHiddenFolders", o.ShowHiddenFolders);
     v("SourceFontBold", o.SourceFontBold);
     v("SourceFontColor", o.SourceFontColor);
     v("SourceBackColor", o.SourceBackColor);

@@ -46,8 +46,8 @@ QString listedFolder(const QString& folder)
     return path;
 }
 
-FileLister::FileLister(const FileFilter& filter, bool subfolders, Callbacks callbacks)
-    : m_filter(filter), m_subfolders(subfolders), m_callbacks(std::move(callbacks))
+FileLister::FileLister(const FileFilter& filter, bool subfolders, Callbacks callbacks, bool hiddenFolders)
+    : m_filter(filter), m_subfolders(subfolders), m_hiddenFolders(hiddenFolders), m_callbacks(std::move(callbacks))
 {}
 
 void FileLister::yieldIfDue()
@@ -111,7 +111,7 @@ void FileLister::listFolder(const QString& folder, std::vector<QString>& subfold
             Entry e = entryFor(d->d_name, folder);
             if (m_filter.matches(e.name))
                 files.push_back(std::move(e));
-        } else if (type == DT_DIR && m_subfolders) {
+        } else if (type == DT_DIR && m_subfolders && (m_hiddenFolders || d->d_name[0] != '.')) {
             folders.push_back(entryFor(d->d_name, folder));
         }
     }

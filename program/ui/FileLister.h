@@ -28,7 +28,9 @@ public:
         std::function<bool()> cancelled;
     };
 
-    FileLister(const FileFilter& filter, bool subfolders, Callbacks callbacks);
+    // subfolders: the files of every folder below too; hiddenFolders: those whose names begin with
+    // "." among them (the directory tree shows them by the same rule).
+    FileLister(const FileFilter& filter, bool subfolders, Callbacks callbacks, bool hiddenFolders = false);
 
     // Lists folder (a path; a trailing separator is fine).
     void run(const QString& folder);
@@ -39,6 +41,7 @@ private:
 
     const FileFilter& m_filter;
     bool m_subfolders;
+    bool m_hiddenFolders;
     Callbacks m_callbacks;
     QElapsedTimer m_sinceYield;
 };

@@ -317,6 +317,9 @@ bool MainWindow::FormLoad()
         g_bStarting = false;
         stage("Initialise Home directory");
         m_appliedHome = m_files->homeDirectory()->currentText();
+        if (auto* showHidden = findChild<QAction*>(QStringLiteral("mnuShowHiddenFolders")))
+            showHidden->setChecked(options.ShowHiddenFolders);
+        m_files->dirTree()->setShowHiddenFolders(options.ShowHiddenFolders);
         m_files->dirTree()->GoDirectory(m_appliedHome);
         stage("Set focus to home directory");
         m_files->dirTree()->setFocus();

@@ -85,6 +85,8 @@ public:
     void homeDirectoryLostFocus();
     // The folder browser of the "..." button.
     void browseHomeDirectory();
+    // The tree's "Show Hidden Folders": stored, and the tree and the list follow at once.
+    void showHiddenFolders(bool show);
     // Apply, or Enter in the filter box: the current folder is listed again with the filter typed.
     void applyFilter();
     FileListModel* fileModel() const { return m_fileModel; }

@@ -126,6 +126,15 @@ void MainWindow::connectFileSelection()
         Options().ShowFilesInSubFolders = on;
         dirTreeClick(m_currentFolder);
     });
+    // The tree's context menu: whether folders whose names begin with "." are shown, in the tree and
+    // in the search of subfolders alike.
+    DirTree* tree = m_files->dirTree();
+    auto* showHidden = new QAction(tr("Show &Hidden Folders"), tree);
+    showHidden->setObjectName(QStringLiteral("mnuShowHiddenFolders"));
+    showHidden->setCheckable(true);
+    tree->addAction(showHidden);
+    tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(showHidden, &QAction::toggled, this, [this](bool on) { showHiddenFolders(on); });
     QComboBox* home = m_files->homeDirectory();
     connect(home, &QComboBox::activated, this, [this] { homeDirectoryLostFocus(); });
     connect(home->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::homeDirectoryLostFocus);
@@ -284,7 +293,8 @@ void MainWindow::listFolder(const QString& folder)
                          std::make_move_iterator(rows.end()));
     };
     callbacks.cancelled = [this] { return m_cancelSearch; };
-    FileLister(filter, Options().ShowFilesInSubFolders, std::move(callbacks)).run(folder);
+    FileLister(filter, Options().ShowFilesInSubFolders, std::move(callbacks), Options().ShowHiddenFolders)
+        .run(folder);
     m_fileModel->append(std::move(found));
 }
 
@@ -359,6 +369,31 @@ void MainWindow::homeDirectoryLostFocus()
             if (QTreeWidgetItem* node = m_files->dirTree()->SelectedNode())
                 dirTreeClick(DirTree::nodeKey(node));
         }
+    });
+}
+
+void MainWindow::showHiddenFolders(bool show)
+{
+    mendwick::ErrorTrace trace("frmMain", "mnuShowHiddenFolders_Click");
+    mendwick::Guard(trace, [&] {
+        Options().ShowHiddenFolders = show;
+        DirTree* tree = m_files->dirTree();
+        if (tree->showHiddenFolders() == show || !m_ready) {
+            tree->setShowHiddenFolders(show);
+            return;
+        }
+        tree->setShowHiddenFolders(show);
+        // The tree is built again from its root, and the folder listed before is listed again: a
+        // hidden one the tree no longer shows gives way to the root.
+        const QString listed = m_currentFolder;
+        tree->GoDirectory(m_appliedHome);
+        const QString below = isAllDrives(m_appliedHome) ? listed : u'/' + listed.mid(m_appliedHome.size());
+        const bool stillShown = show || !below.contains(QLatin1String("/."));
+        QTreeWidgetItem* root = tree->SelectedNode();
+        if (stillShown && !listed.isEmpty())
+            dirTreeClick(listed);
+        else if (root)
+            dirTreeClick(DirTree::nodeKey(root));
     });
 }
 

@@ -76,7 +76,7 @@ TEST(SettingsFields, EveryListedNameReadsBack)
     clsOptions o;
     o.ApplyDefaults(QSize(28800, 16200));
     const QStringList names = SettingNames(o);
-    EXPECT_EQ(names.size(), 58 + 3 * 12 + 12 * 6 + 2 * 3);
+    EXPECT_EQ(names.size(), 59 + 3 * 12 + 12 * 6 + 2 * 3);
     for (const QString& name : names)
         EXPECT_TRUE(SettingValueByName(o, name).has_value()) << name.toStdString();
 }

@@ -8,6 +8,8 @@
 #include "SourcePanel.h"
 
 #include <EngineState.h>
+
+#include <QAction>
 #include <Options.h>
 #include <PrintSurface.h>
 #include <SettingsStore.h>
@@ -57,7 +59,7 @@ QStringList names(const FileListModel& model)
 
 // The order a walk hands its rows over in, before any sorting: "folder/name" relative to the root.
 QStringList walk(const QString& root, const QString& filter, bool subfolders,
-                 std::function<bool()> cancelled = {})
+                 std::function<bool()> cancelled = {}, bool hiddenFolders = false)
 {
     QStringList found;
     const FileFilter matcher(filter);
@@ -67,7 +69,7 @@ QStringList walk(const QString& root, const QString& filter, bool subfolders,
             found << QDir(root).relativeFilePath(r.folder + u'/' + r.name);
     };
     callbacks.cancelled = std::move(cancelled);
-    FileLister(matcher, subfolders, std::move(callbacks)).run(root);
+    FileLister(matcher, subfolders, std::move(callbacks), hiddenFolders).run(root);
     return found;
 }
 
@@ -114,8 +116,12 @@ TEST_F(FileListerTest, FiltersEveryFormTheBoxTakes)
 TEST_F(FileListerTest, SubfoldersComeDepthFirstAfterTheFolderItself)
 {
     EXPECT_EQ(walk(root, QStringLiteral("*.asp"), true),
+              (QStringList{".hidden.asp", "A.ASP", "b.asp", "one/x.asp", "one/deep/y.asp", "two/w.asp"}))
+        << "a folder whose name begins with \".\" is not searched, as the tree does not show it";
+    EXPECT_EQ(walk(root, QStringLiteral("*.asp"), true, {}, true),
               (QStringList{".hidden.asp", "A.ASP", "b.asp", "one/x.asp", "one/deep/y.asp", "two/w.asp",
-                           "two/.git/hooks.asp"}));
+                           "two/.git/hooks.asp"}))
+        << "with hidden folders shown, it is";
     EXPECT_EQ(walk(root + u'/', QStringLiteral("*.css"), true), (QStringList{"style.css", "one/deep/z.css"}))
         << "a trailing separator on the folder changes nothing";
 }
@@ -276,6 +282,43 @@ TEST_F(FileSelectionTest, TheWholeSiteEntryListsIncludesAndScriptFiles)
     EXPECT_EQ(names(*window->fileModel()),
               (QStringList{"about.asp", "default.asp", "global.asa", "header.inc", "menu.js", "util.vbs"}));
     EXPECT_EQ(Options().FileFilter, filter->itemText(2));
+}
+
+// The tree's context menu shows hidden folders, in the tree and in the search of subfolders alike;
+// the choice is stored, and a folder it hides again gives way to the root.
+TEST_F(FileSelectionTest, ShowHiddenFoldersRulesTheTreeAndTheSearchAlike)
+{
+    makeFile(site + QStringLiteral("/.svn/entries.asp"));
+    DirTree* tree = window->filePanes()->dirTree();
+    auto* action = tree->findChild<QAction*>(QStringLiteral("mnuShowHiddenFolders"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(tree->actions().contains(action)) << "offered in the tree's context menu";
+    EXPECT_EQ(tree->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_FALSE(action->isChecked());
+    const auto folderNames = [tree] {
+        QStringList names;
+        for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
+            names << tree->topLevelItem(0)->child(i)->text(0);
+        return names;
+    };
+    EXPECT_FALSE(folderNames().contains(QStringLiteral(".svn")));
+    window->filePanes()->searchSubdirectories()->setChecked(true);
+    EXPECT_FALSE(names(*window->fileModel()).contains(QStringLiteral("entries.asp")));
+
+    action->trigger();
+    EXPECT_TRUE(Options().ShowHiddenFolders);
+    EXPECT_TRUE(folderNames().contains(QStringLiteral(".svn")));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isListing(); }));
+    EXPECT_TRUE(names(*window->fileModel()).contains(QStringLiteral("entries.asp")));
+
+    window->dirTreeClick(site + QStringLiteral("/.svn/"));
+    EXPECT_EQ(names(*window->fileModel()), QStringList{"entries.asp"});
+    action->trigger();
+    EXPECT_FALSE(Options().ShowHiddenFolders);
+    EXPECT_FALSE(folderNames().contains(QStringLiteral(".svn")));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isListing(); }));
+    EXPECT_EQ(QDir::cleanPath(window->currentFolder()), site) << "the hidden folder listed gives way to the root";
+    EXPECT_FALSE(names(*window->fileModel()).contains(QStringLiteral("entries.asp")));
 }
 
 TEST_F(FileSelectionTest, ACancelledListingKeepsWhatItFound)
