@@ -1,8 +1,8 @@
 #pragma once
 
 // What the fuzz targets share: a headless application in a world of its own (offscreen platform,
-// configuration, data and cache folders in a temporary directory, no print server), the program's own error reports
-// and messages kept from the terminal, and the report of a broken property, which aborts so that
+// configuration, data and cache folders in a temporary directory, no print server), the program's own error
+// reports and messages kept from the terminal, and the report of a broken property, which aborts so that
 // libFuzzer keeps the input.
 
 #include <Document.h>
@@ -145,6 +145,19 @@ inline void checkNoLineEndDrawn(const Document& document)
 inline QString seedFolder()
 {
     return qEnvironmentVariable("FOLIONIX_FUZZ_WRITE_SEEDS");
+}
+
+// A target's LLVMFuzzerInitialize: when bench/run-fuzz asks for seeds, writeSeeds writes them into the
+// folder named and the process ends there.
+inline int writeSeedsIfAsked(void (*writeSeeds)(const QString& folder))
+{
+    if (const QString folder = seedFolder(); !folder.isEmpty()) {
+        start();
+        writeSeeds(folder);
+        // Without the exit handlers: the leak check would count the font caches of the libraries.
+        std::_Exit(0);
+    }
+    return 0;
 }
 
 } // namespace folionix::fuzz

@@ -22,7 +22,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "replay: %s cannot be read\n", argv[i]);
             return 1;
         }
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
         std::fprintf(stderr, "replay: %s\n", argv[i]);
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }

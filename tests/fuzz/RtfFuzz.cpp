@@ -109,13 +109,7 @@ void writeSeeds(const QString& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (const QString folder = folionix::fuzz::seedFolder(); !folder.isEmpty()) {
-        folionix::fuzz::start();
-        writeSeeds(folder);
-        // Without the exit handlers: the leak check would count the font caches of the libraries.
-        std::_Exit(0);
-    }
-    return 0;
+    return folionix::fuzz::writeSeedsIfAsked(writeSeeds);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
