@@ -10,8 +10,8 @@
 #include <HeapSetup.h>
 #include <Options.h>
 #include <OptionsValidation.h>
-#include <SourceReader.h>
 #include <SettingsFields.h>
+#include <SourceReader.h>
 #include <TagFiles.h>
 #include <ValidationSurface.h>
 #include <Writers.h>
@@ -362,7 +362,8 @@ int main(int argc, char** argv)
         if (input == u"-") {
             QFile in;
             QByteArray bytes;
-            if (!in.open(stdin, QIODevice::ReadOnly) || (bytes = in.readAll(), in.error() != QFile::NoError)) {
+            if (!in.open(stdin, QIODevice::ReadOnly) ||
+                (bytes = in.readAll(), in.error() != QFile::NoError)) {
                 printError(QStringLiteral("cannot read standard input: %1").arg(in.errorString()));
                 return kExitFailed;
             }

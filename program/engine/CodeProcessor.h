@@ -169,7 +169,10 @@ private:
     // Whether a server block's last statement leaves its line to the tag it interrupted, which goes
     // on after the "%>" on the same line.
     // Asked for every script statement; nearly always no tag is open.
-    bool blockGoesOnInTag(const TokenViews& tokens) const { return m_openTag.open && closesBlockInTag(tokens); }
+    bool blockGoesOnInTag(const TokenViews& tokens) const
+    {
+        return m_openTag.open && closesBlockInTag(tokens);
+    }
     bool closesBlockInTag(const TokenViews& tokens) const;
     // After an HTML item: a "<style>" tag, once whole, starts a style sheet region.
     void startStyleSheetAfterTag(SourceBuffer& buffer, const TokenViews& tokens);

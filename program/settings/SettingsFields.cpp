@@ -175,7 +175,8 @@ bool pathMatches(QLatin1StringView pattern, QStringView path)
         if (pathEnd < 0)
             pathEnd = path.size();
         const QLatin1StringView part = pattern.sliced(p, patternEnd - p);
-        if (part != QLatin1StringView("*") && part.compare(path.sliced(q, pathEnd - q), Qt::CaseInsensitive) != 0)
+        if (part != QLatin1StringView("*") &&
+            part.compare(path.sliced(q, pathEnd - q), Qt::CaseInsensitive) != 0)
             return false;
         const bool patternDone = patternEnd == pattern.size();
         const bool pathDone = pathEnd == path.size();

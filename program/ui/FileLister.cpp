@@ -47,7 +47,8 @@ QString listedFolder(const QString& folder)
 }
 
 FileLister::FileLister(const FileFilter& filter, bool subfolders, Callbacks callbacks, bool hiddenFolders)
-    : m_filter(filter), m_subfolders(subfolders), m_hiddenFolders(hiddenFolders), m_callbacks(std::move(callbacks))
+    : m_filter(filter), m_subfolders(subfolders), m_hiddenFolders(hiddenFolders),
+      m_callbacks(std::move(callbacks))
 {}
 
 void FileLister::yieldIfDue()

@@ -167,10 +167,11 @@ SourcePanel::SourcePanel(QWidget* parent) : QWidget(parent)
     m_encoding->setToolTip(QStringLiteral("Source Preview Panel Text -  Encoding of the source files"));
     m_encoding->setAccessibleName(tr("Source encoding"));
     m_encoding->addItem(tr("Automatic"), QStringLiteral("auto"));
-    for (const char* name : {"UTF-8", "windows-1252", "GB18030", "Big5", "Shift_JIS", "EUC-KR", "windows-1251",
-                             "windows-1250", "windows-1256", "ISO-8859-1", "ISO-8859-2", "ISO-8859-3",
-                             "ISO-8859-4", "ISO-8859-5", "ISO-8859-6", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9",
-                             "ISO-8859-10", "ISO-8859-11", "ISO-8859-13", "ISO-8859-14", "ISO-8859-15"})
+    for (const char* name :
+         {"UTF-8",        "windows-1252", "GB18030",      "Big5",        "Shift_JIS",  "EUC-KR",
+          "windows-1251", "windows-1250", "windows-1256", "ISO-8859-1",  "ISO-8859-2", "ISO-8859-3",
+          "ISO-8859-4",   "ISO-8859-5",   "ISO-8859-6",   "ISO-8859-7",  "ISO-8859-8", "ISO-8859-9",
+          "ISO-8859-10",  "ISO-8859-11",  "ISO-8859-13",  "ISO-8859-14", "ISO-8859-15"})
         m_encoding->addItem(QLatin1String(name), QLatin1String(name));
     m_encoding->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* encodingLabel = new QLabel(tr("E&ncoding:"));

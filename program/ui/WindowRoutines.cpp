@@ -59,8 +59,8 @@ void ShowCaption(QWidget* window)
     mendwick::Guard(trace, [&] {
         requireWidget(window);
         const mendwick::AppInfo& app = mendwick::App();
-        window->setWindowTitle(ProgramTitle() + u' ' + QString::number(app.Major) +
-                               u'.' + QString::number(app.Minor));
+        window->setWindowTitle(ProgramTitle() + u' ' + QString::number(app.Major) + u'.' +
+                               QString::number(app.Minor));
         window->setWindowIcon(QApplication::windowIcon());
     });
 }

@@ -131,10 +131,14 @@ TEST_P(TextWidthTest, OnlyPrintableAsciiIsSaidToBeIt)
         QString text;
         bool printableAscii;
     } cases[] = {
-        {QStringLiteral("Response.Write \"a\" ~"), true}, {QString(), true},
-        {QStringLiteral("a\rb"), false},                    {QStringLiteral("a\nb"), false},
-        {QStringLiteral("a\tb"), false},                    {QStringLiteral("\x0B\x0C"), false},
-        {QStringLiteral("a\u0085b"), false},                {QStringLiteral("a\u2028b\u2029"), false},
+        {QStringLiteral("Response.Write \"a\" ~"), true},
+        {QString(), true},
+        {QStringLiteral("a\rb"), false},
+        {QStringLiteral("a\nb"), false},
+        {QStringLiteral("a\tb"), false},
+        {QStringLiteral("\x0B\x0C"), false},
+        {QStringLiteral("a\u0085b"), false},
+        {QStringLiteral("a\u2028b\u2029"), false},
         {QString::fromUtf8("Größe"), false},
     };
     for (const auto& c : cases) {
