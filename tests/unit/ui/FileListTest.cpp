@@ -9,9 +9,9 @@
 
 #include <EngineState.h>
 
-#include <QAction>
 #include <Options.h>
 #include <PrintSurface.h>
+#include <QAction>
 #include <SettingsStore.h>
 #include <UserMessages.h>
 
@@ -317,7 +317,8 @@ TEST_F(FileSelectionTest, ShowHiddenFoldersRulesTheTreeAndTheSearchAlike)
     EXPECT_FALSE(Options().ShowHiddenFolders);
     EXPECT_FALSE(folderNames().contains(QStringLiteral(".svn")));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isListing(); }));
-    EXPECT_EQ(QDir::cleanPath(window->currentFolder()), site) << "the hidden folder listed gives way to the root";
+    EXPECT_EQ(QDir::cleanPath(window->currentFolder()), site)
+        << "the hidden folder listed gives way to the root";
     EXPECT_FALSE(names(*window->fileModel()).contains(QStringLiteral("entries.asp")));
 }
 
@@ -368,7 +369,8 @@ TEST_F(FileSelectionTest, TheHomeBoxChecksTheFolderAndEndsItWithOneSeparator)
     EXPECT_EQ(home->currentText(), site + QStringLiteral("/inc/"));
     EXPECT_EQ(Options().CurrentHomeSite, site + QStringLiteral("/inc/"));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isListing(); }));
-    EXPECT_EQ(names(*window->fileModel()), QStringList{"top.asp"}) << "the new root is listed, as after Browse";
+    EXPECT_EQ(names(*window->fileModel()), QStringList{"top.asp"})
+        << "the new root is listed, as after Browse";
     EXPECT_EQ(window->currentFolder(), site + QStringLiteral("/inc/"));
     ASSERT_NE(window->filePanes()->dirTree()->SelectedNode(), nullptr);
     EXPECT_EQ(DirTree::nodeKey(window->filePanes()->dirTree()->topLevelItem(0)),

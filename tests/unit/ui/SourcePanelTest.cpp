@@ -1,8 +1,8 @@
 #include "SourcePanel.h"
 
 #include <CommonRoutines.h>
-#include <SourceReader.h>
 #include <Options.h>
+#include <SourceReader.h>
 #include <UserMessages.h>
 
 #include <QApplication>
@@ -130,8 +130,8 @@ TEST_F(SourcePanelTest, TheEncodingChosenIsTheSettingAndReadsTheFileShownAgain)
     EXPECT_EQ(list->objectName(), QStringLiteral("cboSourceEncoding"));
     EXPECT_FALSE(list->accessibleName().isEmpty());
     EXPECT_EQ(list->itemText(0), QStringLiteral("Automatic"));
-    for (const char* name : {"UTF-8", "windows-1252", "GB18030", "Big5", "Shift_JIS", "EUC-KR", "windows-1251",
-                             "windows-1250", "windows-1256", "ISO-8859-2", "ISO-8859-15"})
+    for (const char* name : {"UTF-8", "windows-1252", "GB18030", "Big5", "Shift_JIS", "EUC-KR",
+                             "windows-1251", "windows-1250", "windows-1256", "ISO-8859-2", "ISO-8859-15"})
         EXPECT_GE(list->findData(QLatin1String(name)), 1) << name;
     // Every name in the list is one the reader knows.
     for (int i = 0; i < list->count(); ++i) {
@@ -140,7 +140,8 @@ TEST_F(SourcePanelTest, TheEncodingChosenIsTheSettingAndReadsTheFileShownAgain)
         EXPECT_TRUE(error.isEmpty()) << list->itemData(i).toString().toStdString();
     }
 
-    write(QStringLiteral("page.asp"), "<p>Gr\xC3\xB6\xC3\x9F" "e</p>");
+    write(QStringLiteral("page.asp"), "<p>Gr\xC3\xB6\xC3\x9F"
+                                      "e</p>");
     panel.ShowFile(tmp.path(), QStringLiteral("page.asp"));
     EXPECT_EQ(text(), QString::fromUtf8("<p>Größe</p>"));
     list->setCurrentIndex(list->findData(QStringLiteral("windows-1252")));
