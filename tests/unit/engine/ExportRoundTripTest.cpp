@@ -124,6 +124,27 @@ protected:
         file(QStringLiteral("page.asp"), kSource);
     }
 
+    // The run's pages exported as the PDF name, and the text pdftotext reads back from it (laid out).
+    QString pdfText(const QString& pdftotext, const QString& name)
+    {
+        const QString pdf = dir.filePath(name);
+        QString error;
+        ExportRequest request;
+        request.fileName = pdf;
+        request.format = 99;
+        if (!writeExport(doc(), request, &error)) {
+            ADD_FAILURE() << "the PDF was not written: " << error.toStdString();
+            return {};
+        }
+        QProcess process;
+        process.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        if (!process.waitForFinished(30000)) {
+            ADD_FAILURE() << "pdftotext did not finish";
+            return {};
+        }
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
     // Runs one export of page.asp and returns the file name.
     QString exportAs(int format, const QString& name)
     {
@@ -364,16 +385,7 @@ TEST_F(ExportRoundTripTest, SourceLineNumbersShowInEveryFormat)
     ResetEngineState();
     CodeProcessor().setHost(&host);
     run({QStringLiteral("page.asp")});
-    const QString pdf = dir.filePath(QStringLiteral("numbered.pdf"));
-    QString error;
-    ExportRequest request;
-    request.fileName = pdf;
-    request.format = 99;
-    ASSERT_TRUE(writeExport(doc(), request, &error)) << error.toStdString();
-    QProcess process;
-    process.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(withoutEmoji(listingLines(QString::fromUtf8(process.readAllStandardOutput()), true)), shown);
+    EXPECT_EQ(withoutEmoji(listingLines(pdfText(pdftotext, QStringLiteral("numbered.pdf")), true)), shown);
 }
 
 TEST_F(ExportRoundTripTest, PdfTextIsTheListing)
@@ -388,16 +400,7 @@ TEST_F(ExportRoundTripTest, PdfTextIsTheListing)
     ResetEngineState();
     CodeProcessor().setHost(&host);
     run({QStringLiteral("page.asp")});
-    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
-    QString error;
-    ExportRequest request;
-    request.fileName = pdf;
-    request.format = 99;
-    ASSERT_TRUE(writeExport(doc(), request, &error)) << error.toStdString();
-    QProcess process;
-    process.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    QStringList lines = listingLines(QString::fromUtf8(process.readAllStandardOutput()), true);
+    QStringList lines = listingLines(pdfText(pdftotext, QStringLiteral("page.pdf")), true);
     for (QString& line : lines)
         line.remove(QRegularExpression(QStringLiteral("[\\x{10000}-\\x{10FFFF}] ?")));
     EXPECT_EQ(lines, expected);

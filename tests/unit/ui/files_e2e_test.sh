@@ -41,11 +41,14 @@ sleep 0.2
 xdotool key space Down space Up
 sleep 0.8
 # The text of the panel, copied as a user would.
-xdotool mousemove --window "$win" 650 360 click 1
-sleep 0.2
-xdotool key ctrl+a ctrl+c
-sleep 0.3
-copied=$("$grab" --clipboard | tr -d '\r')
+panel_text() {
+  xdotool mousemove --window "$win" 650 360 click 1
+  sleep 0.2
+  xdotool key ctrl+a ctrl+c
+  sleep 0.3
+  "$grab" --clipboard | tr -d '\r'
+}
+copied=$(panel_text)
 expected=$(tr -d '\r' <"$site/inc/menu.asp")
 [ -n "${E2E_SCREENSHOT:-}" ] && "$grab" "$E2E_SCREENSHOT"
 failures=0
@@ -69,11 +72,7 @@ xdotool key Tab Tab Tab Tab Tab Tab
 sleep 0.2
 xdotool key space
 sleep 0.8
-xdotool mousemove --window "$win" 650 360 click 1
-sleep 0.2
-xdotool key ctrl+a ctrl+c
-sleep 0.3
-copied=$("$grab" --clipboard | tr -d '\r')
+copied=$(panel_text)
 expected=$(tr -d '\r' <"$site/css/site.css")
 if [ "$copied" = "$expected" ]; then
   echo "ok: a home directory typed and taken with Enter is listed, and its file ticked is shown"
